@@ -1,0 +1,66 @@
+// Reading a directory's listing through the host and classifying entries.
+#ifndef BXKPATH_DIR_DIR_READER_H
+#define BXKPATH_DIR_DIR_READER_H
+
+#include <stdint.h>
+
+class PathMgr;
+class PathAllDirItemInfo;
+class PathFileItemInfo;
+
+enum EntryKind : int32_t {
+  EntryUnknown = 0,
+  EntryPlainDir = 1,
+  EntryFile = 2,
+  EntryClassDir = 3,
+  EntryPackageDir = 4,
+  EntryPrivateDir = 5,
+};
+
+// One walk over one listing.
+struct DirReader {
+  PathMgr* path = nullptr;
+  char* names = nullptr;                 // owned listing buffer
+  unsigned short* attributes = nullptr;  // owned, may be null
+  const char* dirName = nullptr;
+  char* cursor = nullptr;
+  int32_t index = 0;
+  char* entry = nullptr;
+  int32_t kind = EntryUnknown;
+  uint8_t confirmed = 0;
+  uint32_t attribute = 0;
+
+  DirReader() = default;
+  DirReader(const DirReader&) = delete;
+  DirReader& operator=(const DirReader&) = delete;
+  ~DirReader() { close(); }
+  // Frees the listing buffer and attribute array.
+  void close();
+};
+
+void openListing(DirReader& reader, PathMgr* path, const char* dirName);
+// Steps to the first (or next) entry that does not begin with '.', and
+// classifies it. False at the end of the listing.
+bool firstEntry(DirReader& reader);
+bool nextEntry(DirReader& reader);
+int32_t classifyDirName(const PathMgr* path, const char* name);
+void classifyEntry(DirReader& reader);
+
+// Entry creation; the directory kinds read the new directory at once.
+PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool confirmed,
+                          uint32_t attribute);
+void addSubDir(PathAllDirItemInfo* dir, const char* name, bool confirmed);
+void addPackageDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
+void addClassDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
+void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
+
+// First read of a newly created directory.
+void initialRead(PathAllDirItemInfo* dir, bool freeze);
+void markChildren(PathAllDirItemInfo* dir);
+void sweepChildren(PathAllDirItemInfo* dir);
+void clearChildren(PathAllDirItemInfo* dir);
+// A listed "file" turned out to be a directory: replace it by a
+// subdirectory entry of the same name.
+void convertFileToSubDir(PathFileItemInfo* file);
+
+#endif

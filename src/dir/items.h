@@ -1,0 +1,290 @@
+// The item tree that caches a path's contents: file entries, plain
+// subdirectory entries and directories whose contents are read (path,
+// package, class and private directories, and the null directory).
+#ifndef BXKPATH_DIR_ITEMS_H
+#define BXKPATH_DIR_ITEMS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "bxkpath.h"
+#include "dir/name_info.h"
+#include "host/host_vec.h"
+
+class PathMgr;
+class PathInfo;
+class PathAllDirItemInfo;
+class PathDirItemInfo;
+class PathFileItemInfo;
+class PathSubDirItemInfo;
+class PathPackageDirItemInfo;
+class PathClassDirItemInfo;
+class PathPrivateDirItemInfo;
+struct DirReader;
+struct RefreshRequest;
+
+// Bits of PathItemInfo::flags.
+enum ItemFlag : uint32_t {
+  kItemLinked = 1u << 0,
+  kItemTopLevel = 1u << 1,
+  kItemUnseen = 1u << 2,
+  kItemConfirmed = 1u << 3,
+};
+
+// Bits of PathAllDirItemInfo::dirFlags.
+enum DirFlag : uint32_t {
+  kDirStampTaken = 1u << 0,
+  kDirReplaceMark = 1u << 7,
+};
+
+// refreshState values.
+enum RefreshState : int32_t {
+  DirNeverRead = 0,
+  DirCurrent = 1,
+  DirFrozen = 2,
+  DirUnverified = 3,
+  DirStale = 4,
+};
+
+// Which concrete class an item is (cheaper and clearer than RTTI probes).
+enum class ItemClass : uint8_t {
+  File,
+  SubDir,
+  PathDir,
+  RelativeDir,
+  NullDir,
+  PrivateDir,
+  ClassDir,
+  PackageDir,
+};
+
+class PathItemInfo {
+ public:
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  PathItemInfo(ItemClass itemClass, PathMgr* path, PathAllDirItemInfo* parent,
+               const char* name, bool confirmed);
+  PathItemInfo(const PathItemInfo&) = delete;
+  PathItemInfo& operator=(const PathItemInfo&) = delete;
+
+  // Stores this item as the head of its same-name list.
+  virtual void registerAsHead() = 0;
+  virtual ~PathItemInfo();
+  // The entry name as the directory listing gives it.
+  virtual char* getName(char* buffer);
+  virtual bool isNamed(const char* entryName);
+  virtual const char* getExtension();
+
+  const char* exactName() const;
+  // Position of the item's path directory on the list, or 0 without one.
+  int itemPosition() const;
+  // The same-name list this item belongs to.
+  virtual int nameCategory() const = 0;
+
+  bool linked() const { return (flags & kItemLinked) != 0; }
+  bool hasFlag(uint32_t flag) const { return (flags & flag) != 0; }
+  void setFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+  bool isFile() const { return itemClass == ItemClass::File; }
+  bool isSubDir() const { return itemClass == ItemClass::SubDir; }
+  bool isAllDir() const { return itemClass != ItemClass::File && itemClass != ItemClass::SubDir; }
+  bool isPathDir() const {
+    return itemClass == ItemClass::PathDir || itemClass == ItemClass::RelativeDir ||
+           itemClass == ItemClass::NullDir;
+  }
+  PathAllDirItemInfo* asAllDir();
+  PathDirItemInfo* asPathDir();
+  PathFileItemInfo* asFile();
+
+  // Links the item in at the head of its same-name list and records it in
+  // its path directory's newItems. Run by each concrete constructor.
+  void linkIn();
+  // Moves the item within its same-name list so the list stays ordered by
+  // position.
+  void resortInNameList();
+  // Takes the item out of its same-name list and clears linked.
+  void unlinkFromList();
+
+  // Counted references (kpDir handles, iterators).
+  void retain() { ++refCount; }
+  // Drops a reference; destroys the item when it is unlinked and no longer
+  // referenced.
+  void releaseRef();
+  // Destroys the item when it is unlinked and unreferenced.
+  void destroyIfUnused();
+
+  uint32_t refCount = 0;
+  uint32_t flags = 0;
+  int32_t nameIndex = -1;
+  PathItemInfo* nextSameName = nullptr;
+  PathItemInfo* prevSameName = nullptr;
+  PathAllDirItemInfo* parent = nullptr;
+  PathNameInfo* nameInfo = nullptr;  // held while the item lives
+  PathDirItemInfo* pathDir = nullptr;
+  PathMgr* path = nullptr;
+  ItemClass itemClass;
+};
+
+class PathFileItemInfo : public PathItemInfo {
+ public:
+  PathFileItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* entryName,
+                   bool confirmed, uint32_t classdefState);
+  ~PathFileItemInfo() override;
+  void registerAsHead() override;
+  char* getName(char* buffer) override;
+  bool isNamed(const char* entryName) override;
+  const char* getExtension() override;
+  int nameCategory() const override;
+
+  char shortExtension[8] = {};  // 1 to 4 characters; ":" = empty extension
+  char* longExtension = nullptr;  // 5 or more characters, owned
+  uint32_t classdefState = 0;   // 0 unknown, 1 class definition, 2 not
+};
+
+class PathSubDirItemInfo : public PathItemInfo {
+ public:
+  PathSubDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+                     bool confirmed);
+  void registerAsHead() override;
+  int nameCategory() const override;
+};
+
+class PathAllDirItemInfo : public PathItemInfo {
+ public:
+  PathAllDirItemInfo(ItemClass itemClass, PathMgr* path, PathAllDirItemInfo* parent,
+                     const char* name, bool confirmed, int32_t dirType);
+  ~PathAllDirItemInfo() override;
+
+  // Files the entries of a first listing.
+  virtual void populate(DirReader& reader, bool freeze);
+  // Files the entries of a new listing of a known directory.
+  virtual void rescan(DirReader& reader, const RefreshRequest& request);
+  // The directory leaves the tree: event 4, children disposed, unlinked.
+  virtual void dispose();
+
+  // Full directory name into buffer (at least kFullNameBufferSize bytes);
+  // the empty string for the null directory.
+  char* fullName(char* buffer);
+  PathFileItemInfo* findFile(const char* entryName);
+  PathSubDirItemInfo* findSubDir(const char* name);
+  PathPackageDirItemInfo* findPackageDir(const char* name);
+  PathClassDirItemInfo* findClassDir(const char* name);
+  PathClassDirItemInfo* nextClassDir(PathClassDirItemInfo* after);
+  PathPackageDirItemInfo* nextPackageDir(PathPackageDirItemInfo* after);
+  PathFileItemInfo* nextFileNamed(PathFileItemInfo* after, const char* name, bool exactCase);
+  // Removes every child (used by disposal, rescans and hiding).
+  void clearChildren();
+  bool frozen() const { return refreshState == DirFrozen; }
+
+  HostVec<PathFileItemInfo*> files;
+  HostVec<PathPackageDirItemInfo*> packageDirs;
+  HostVec<PathClassDirItemInfo*> classDirs;
+  HostVec<PathSubDirItemInfo*> subDirs;
+  PathPrivateDirItemInfo* privateDir = nullptr;
+  long dirTimeStamp = 0;
+  uint32_t checkCount = 0;
+  int32_t dirType = 0;
+  int32_t refreshState = DirNeverRead;
+  uint32_t stampTracking = 0;
+  uint32_t dirFlags = 0;
+
+ protected:
+  // Filing rule for one classified entry; shared by populate and rescan.
+  virtual void fileEntry(DirReader& reader, bool freeze, bool keepExisting);
+};
+
+// A (list, index) pair: where a path directory sits in one list.
+struct Membership {
+  PathInfo* list;
+  long index;
+  bool operator==(const Membership& o) const { return list == o.list && index == o.index; }
+};
+
+class PathDirItemInfo : public PathAllDirItemInfo {
+ public:
+  PathDirItemInfo(PathMgr* path, const char* fullName, const char* simpleName, int32_t position,
+                  ItemClass itemClass = ItemClass::PathDir);
+  ~PathDirItemInfo() override;
+  void registerAsHead() override;
+  char* getName(char* buffer) override;
+  bool isNamed(const char* entryName) override;
+  int nameCategory() const override;
+  void dispose() override;
+
+  // Sorts every item created since the last re-sort into its list.
+  void resortNewItems();
+  // Re-sorts this directory's whole tree (after its position changed).
+  void resortTree();
+  Membership* membershipFor(PathInfo* list);
+
+  int32_t position = -1;
+  uint32_t memberCount = 1;
+  HostVec<Membership> memberships;
+  char* fullNameText = nullptr;  // owned; null for the null directory
+  bool preFrozen = false;
+  HostVec<PathItemInfo*> newItems;
+
+ protected:
+  // For the null directory, which has no name.
+  explicit PathDirItemInfo(PathMgr* path);
+};
+
+// A path directory whose name is relative to the process's directory.
+class PathRelativeDirItemInfo : public PathDirItemInfo {
+ public:
+  PathRelativeDirItemInfo(PathMgr* path, const char* fullName, const char* simpleName,
+                          int32_t position);
+};
+
+// The null directory: no name, type 0, position -1.
+class NullDirItemInfo : public PathDirItemInfo {
+ public:
+  explicit NullDirItemInfo(PathMgr* path);
+  void registerAsHead() override {}
+  char* getName(char* buffer) override { return buffer; }
+  bool isNamed(const char*) override { return false; }
+  int nameCategory() const override { return NameCategoryPathDirs; }
+  void dispose() override;
+};
+
+class PathPrivateDirItemInfo : public PathAllDirItemInfo {
+ public:
+  PathPrivateDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+                         bool confirmed);
+  void registerAsHead() override;
+  int nameCategory() const override { return NameCategoryPrivateDirs; }
+
+ protected:
+  void fileEntry(DirReader& reader, bool freeze, bool keepExisting) override;
+};
+
+class PathClassDirItemInfo : public PathAllDirItemInfo {
+ public:
+  PathClassDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+                       bool confirmed);
+  void registerAsHead() override;
+  char* getName(char* buffer) override;
+  bool isNamed(const char* entryName) override;
+  int nameCategory() const override;
+
+ protected:
+  void fileEntry(DirReader& reader, bool freeze, bool keepExisting) override;
+};
+
+class PathPackageDirItemInfo : public PathAllDirItemInfo {
+ public:
+  PathPackageDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+                         bool confirmed);
+  void registerAsHead() override;
+  char* getName(char* buffer) override;
+  bool isNamed(const char* entryName) override;
+  int nameCategory() const override;
+
+ protected:
+  void fileEntry(DirReader& reader, bool freeze, bool keepExisting) override;
+};
+
+// kpGetDirType for an item pointer (0 for null).
+kpDirType dirTypeOf(const PathAllDirItemInfo* dir);
+
+#endif

@@ -1,0 +1,71 @@
+// The name record of a path's name table: the letter-case variants of one
+// name and the eleven same-name lists of the entries that carry it.
+#ifndef BXKPATH_DIR_NAME_INFO_H
+#define BXKPATH_DIR_NAME_INFO_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "host/host_vec.h"
+
+class PathItemInfo;
+class PathMgr;
+
+enum NameCategory : int {
+  NameCategoryTopFiles = 0,
+  NameCategoryPrivateFiles = 1,
+  NameCategoryNestedFiles = 2,
+  NameCategoryTopSubdirs = 3,
+  NameCategoryPrivateDirs = 4,
+  NameCategoryTopPackages = 5,
+  NameCategoryTopClasses = 6,
+  NameCategoryNestedSubdirs = 7,
+  NameCategoryNestedPackages = 8,
+  NameCategoryNestedClasses = 9,
+  NameCategoryPathDirs = 10,
+};
+constexpr int kNameCategoryCount = 11;
+
+class PathNameInfo {
+ public:
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  virtual ~PathNameInfo();
+
+  // Finds or creates the record of name in the path's table; null when
+  // memory runs out.
+  static PathNameInfo* findOrCreate(PathMgr* path, const char* name);
+  // The record of name (any letter case), or null. Allocates nothing for
+  // names shorter than the stack key buffer.
+  static PathNameInfo* lookup(PathMgr* path, const char* name);
+
+  PathItemInfo*& head(int category) { return heads[kStorageSlot[category]]; }
+  PathItemInfo* head(int category) const { return heads[kStorageSlot[category]]; }
+  bool allHeadsEmpty() const;
+  // Index of exact in the exact-name list, appending a copy when absent;
+  // -1 when memory runs out.
+  int32_t internExactName(const char* exact);
+  const char* exactName(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < exactNames.size() ? exactNames[index] : "";
+  }
+
+  // Called after an unlink: erases and destroys the record once all lists
+  // are empty. Holders (search iterators) keep it allocated until they let
+  // go, but it leaves the table at once.
+  void releaseIfUnused();
+  void hold() { ++holdCount; }
+  void unhold();
+
+  HostVec<char*> exactNames;    // owned copies
+  char* lowerName = nullptr;     // owned; the table key
+  PathItemInfo* heads[kNameCategoryCount] = {};
+  PathMgr* path = nullptr;
+  uint32_t holdCount = 0;
+  bool inTable = false;
+
+  // Heads are stored in the order 10, 0, 3, 6, 5, 4, 1, 2, 7, 8, 9.
+  static const int kStorageSlot[kNameCategoryCount];
+};
+
+#endif

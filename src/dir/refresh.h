@@ -1,0 +1,34 @@
+// Time stamps, refresh and freezing of directory items.
+#ifndef BXKPATH_DIR_REFRESH_H
+#define BXKPATH_DIR_REFRESH_H
+
+#include <stdint.h>
+
+#include "bxkpath.h"
+
+class PathAllDirItemInfo;
+class PathDirItemInfo;
+
+struct RefreshRequest {
+  uint32_t type;        // a kpDirRefreshType value
+  uint8_t freezeAfter;  // refreshed and newly found directories end frozen
+  uint8_t recurse;      // also package, class and private directories
+};
+
+void recordStamp(PathAllDirItemInfo* dir);
+void stopTracking(PathAllDirItemInfo* dir);
+void takeBaseline(PathAllDirItemInfo* dir);
+bool noteChange(PathAllDirItemInfo* dir, long stamp);
+bool noteNoChange(PathAllDirItemInfo* dir);
+bool checkStamp(PathAllDirItemInfo* dir);
+bool hasChanged(PathAllDirItemInfo* dir);
+void reload(PathAllDirItemInfo* dir, const RefreshRequest& request);
+bool refreshDir(PathAllDirItemInfo* dir, RefreshRequest& request);
+void refreshTree(PathAllDirItemInfo* dir, kpDirRefreshType type);
+void setChangedState(PathAllDirItemInfo* dir, int32_t state);
+void setTreeChangedState(PathAllDirItemInfo* dir, int32_t state);
+void reloadRelativeDir(PathDirItemInfo* dir);
+// preFrozen of the directory's path directory.
+bool pathDirPreFrozen(const PathAllDirItemInfo* dir);
+
+#endif

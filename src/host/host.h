@@ -1,0 +1,75 @@
+// Host utility services: allocation, hashing, diagnostics, text helpers,
+// the working directory and timing. Every other module calls these and
+// nothing else of the process's utility layer.
+#ifndef BXKPATH_HOST_HOST_H
+#define BXKPATH_HOST_HOST_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// ---- Allocation (malloc-compatible: a buffer from malloc may be freed with
+// hostFree and the other way round).
+void* hostMalloc(size_t size);
+void* hostCalloc(size_t count, size_t size);
+// Like hostCalloc, but refuses (null) when count * size overflows.
+void* hostCallocChecked(size_t count, size_t size);
+void* hostRealloc(void* block, size_t size);
+void hostFree(void* block);
+char* hostStrdup(const char* text);
+
+// Counters kept by the allocator, readable by tests and benchmarks.
+struct HostAllocStats {
+  uint64_t calls;     // successful and failed allocation requests
+  uint64_t failures;  // requests that returned null
+  int64_t bytesInUse;
+  int64_t blocksInUse;
+};
+HostAllocStats hostAllocStats();
+void hostResetAllocStats();
+// Makes the nth allocation request from now fail (1 = the next one);
+// 0 switches the failure off.
+void hostFailAllocationAt(uint64_t nth);
+
+// ---- Diagnostics.
+void diagPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Redirects diagnostic output; null restores stderr.
+typedef void (*DiagSink)(const char* text);
+void setDiagSink(DiagSink sink);
+
+// ---- Hashing and table sizes.
+uint32_t hashString(uint32_t seed, const char* text);
+// The least prime >= n (direction +1) or <= n (direction -1); at least 1.
+uint32_t nextQuasiPrime(uint32_t n, int direction);
+
+// ---- Text.
+void lowerCaseInPlace(char* text);
+bool isSevenBitString(const char* text, size_t length);
+// Byte index of the last '/' that is a whole character, or SIZE_MAX.
+size_t pathnameIndex(const char* text, size_t length);
+// First byte of the character before position, never before start.
+const char* prevMultiByteChar(const char* start, const char* position);
+
+// ---- Working directory.
+enum { kHostCwdBufferSize = 1025 };
+// Writes the working directory into buffer (size bytes); empty on failure.
+char* hostGetCwd(char* buffer, size_t size);
+// Drops a leading automounter prefix when the name without it exists.
+char* fixAutoMountPrefix(char* name);
+
+// ---- Timing.
+uint64_t perfTic(int which);
+void markTime(const char* label, uint64_t startTick, uint64_t endTick);
+// The last recorded mark of that label; false when none.
+bool lastMarkedTime(const char* label, uint64_t* startTick, uint64_t* endTick);
+void raiseTicDepth();
+void lowerTicDepth();
+int ticDepth();
+struct WallClock {
+  double hours;
+  double minutes;
+  double seconds;
+};
+void wallClock(WallClock* clock);
+double wallClockElapsed(const WallClock& from, const WallClock& to);
+
+#endif

@@ -1,0 +1,29 @@
+// Every fixed bound of the library, named once.
+#ifndef BXKPATH_HOST_LIMITS_H
+#define BXKPATH_HOST_LIMITS_H
+
+#include <stddef.h>
+
+// Directory names (after tilde expansion) and directory-list elements.
+constexpr size_t kMaxDirNameLength = 1024;
+constexpr size_t kDirNameBufferSize = kMaxDirNameLength + 1;
+// Full file names built by the library and names read from a cache file.
+constexpr size_t kMaxFullNameLength = 1280;
+constexpr size_t kFullNameBufferSize = kMaxFullNameLength + 1;
+// A file's base name (without extension).
+constexpr size_t kMaxBaseNameLength = 256;
+constexpr size_t kBaseNameBufferSize = kMaxBaseNameLength + 1;
+// Messages quote at most this much of an offending name.
+constexpr size_t kMaxQuotedNameLength = 1281;
+// Warnings shorten longer arguments to kWarningCutLength bytes and "...".
+constexpr size_t kMaxWarningArgLength = 1280;
+constexpr size_t kWarningCutLength = 1276;
+// Formatted error, warning and information texts.
+constexpr size_t kMessageBufferSize = 4096;
+// Tilde expansion: user names after '~' and the user-database scratch.
+constexpr size_t kMaxTildeUserName = 8;
+constexpr size_t kUserDbScratchSize = 1024;
+// Lower-cased lookup keys up to this size (NUL included) stay on the stack.
+constexpr size_t kStackKeyBufferSize = 128;
+
+#endif

@@ -1,0 +1,60 @@
+// The ordered directory list of a path; a directory's index is its
+// position and position 0 is the current-directory slot.
+#ifndef BXKPATH_PATH_PATH_INFO_H
+#define BXKPATH_PATH_PATH_INFO_H
+
+#include <stddef.h>
+
+#include "host/host_vec.h"
+
+class PathMgr;
+class PathDirItemInfo;
+
+class PathInfo {
+ public:
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  PathInfo(PathMgr* owner, const char* name);
+  PathInfo(const PathInfo&) = delete;
+  PathInfo& operator=(const PathInfo&) = delete;
+  virtual ~PathInfo();
+
+  virtual PathDirItemInfo* currentDir();
+  // Makes name (null: the process's directory) the current directory;
+  // null on success, else the failure text.
+  virtual const char* setCurrentDir(const char* name);
+  virtual PathDirItemInfo* addDir(const char* name, bool atBeginning, bool freeze);
+  virtual void removeDir(PathDirItemInfo* dir);
+  virtual void removeDirByName(const char* name);
+
+  void renumberFrom(size_t start);
+  void insertDir(PathDirItemInfo* item, bool atBeginning, bool freeze);
+  void moveToEnd(PathDirItemInfo* dir);
+  // kpReplacePath on this list.
+  bool replaceDirs(const char* list);
+  // The directory of that normalised full name at a position above 0.
+  PathDirItemInfo* findOnList(const char* fullName);
+  bool isActive() const;
+  PathDirItemInfo* at(size_t position) const {
+    return position < dirs.size() ? dirs[position] : nullptr;
+  }
+
+  PathMgr* owner;
+  char* name;                      // owned
+  HostVec<PathDirItemInfo*> dirs;  // position order
+};
+
+class DynamicPathInfo : public PathInfo {
+ public:
+  using PathInfo::PathInfo;
+  PathDirItemInfo* currentDir() override;
+};
+
+class StaticPathInfo : public PathInfo {
+ public:
+  using PathInfo::PathInfo;
+  const char* setCurrentDir(const char*) override { return nullptr; }
+};
+
+#endif
