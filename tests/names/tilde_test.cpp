@@ -1,0 +1,104 @@
+// Expansion of a leading '~' from HOME or the user database.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <string>
+
+#include "bxkpath.h"
+
+namespace {
+
+// A passwd entry whose user name satisfies accept, or false when the user
+// database holds none.
+bool findUser(const std::function<bool(const std::string&)>& accept, std::string* name,
+              std::string* home) {
+  bool found = false;
+  setpwent();
+  while (struct passwd* entry = getpwent()) {
+    if (entry->pw_dir != nullptr && accept(entry->pw_name)) {
+      *name = entry->pw_name;
+      *home = entry->pw_dir;
+      found = true;
+      break;
+    }
+  }
+  endpwent();
+  return found;
+}
+
+TEST(TildeExpansion, HomeReplacesALoneTildeOrTildeSlash) {
+  setenv("HOME", "/h", 1);
+  struct Case {
+    const char* name;
+    const char* expected;
+  } cases[] = {{"~/src", "/h/src"}, {"~", "/h"}, {"~/", "/h/"}, {"~//x", "/h//x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[32] = "junk";
+    EXPECT_EQ(kpTildeExpansion(out, c.name), out);
+    EXPECT_STREQ(out, c.expected);
+  }
+  setenv("HOME", "/h/", 1);  // nothing is added or removed at the join
+  char out[32];
+  EXPECT_STREQ(kpTildeExpansion(out, "~/x"), "/h//x");
+}
+
+TEST(TildeExpansion, ReturnsNameAndWritesNothingWhenNotExpanded) {
+  unsetenv("HOME");
+  const char* names[] = {"~/src", "~", "/abs", "rel/~x", "x~", "",
+                         "~abcdefghi/x",  // nine letters: no lookup at all
+                         "~nosuchu8/x"};  // eight letters, no such user
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    char out[32] = "junk";
+    EXPECT_EQ(kpTildeExpansion(out, name), name);
+    EXPECT_STREQ(out, "junk");
+  }
+  char out[8] = "junk";
+  EXPECT_EQ(kpTildeExpansion(out, nullptr), nullptr);
+  EXPECT_STREQ(out, "junk");
+}
+
+TEST(TildeExpansion, UserNameTakesHomeFromUserDatabase) {
+  std::string user, home;
+  if (!findUser([](const std::string& n) { return n == "root"; }, &user, &home)) {
+    GTEST_SKIP() << "no root entry in the user database";
+  }
+  setenv("HOME", "/not/used", 1);
+  struct Case {
+    std::string name;
+    std::string expected;
+  } cases[] = {{"~root", home}, {"~root/a/b", home + "/a/b"}, {"~root/", home + "/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[1100] = "junk";
+    EXPECT_EQ(kpTildeExpansion(out, c.name.c_str()), out);
+    EXPECT_EQ(std::string(out), c.expected);
+  }
+}
+
+TEST(TildeExpansion, UserNamesOfEightCharactersAreLookedUpLongerOnesNot) {
+  std::string user, home;
+  if (findUser([](const std::string& n) { return n.size() == 8; }, &user, &home)) {
+    std::string name = "~" + user + "/x";
+    char out[1100];
+    EXPECT_EQ(kpTildeExpansion(out, name.c_str()), out) << name;
+    EXPECT_EQ(std::string(out), home + "/x");
+  }
+  if (findUser([](const std::string& n) { return n.size() > 8; }, &user, &home)) {
+    // A real user, but the name is over the limit: left as it is.
+    std::string name = "~" + user + "/x";
+    char out[1100] = "junk";
+    EXPECT_EQ(kpTildeExpansion(out, name.c_str()), name.c_str());
+    EXPECT_STREQ(out, "junk");
+  }
+  // A user name far over the limit is refused without touching any buffer.
+  std::string huge = "~" + std::string(5000, 'u') + "/x";
+  char out[8] = "junk";
+  EXPECT_EQ(kpTildeExpansion(out, huge.c_str()), huge.c_str());
+  EXPECT_STREQ(out, "junk");
+}
+
+}  // namespace
