@@ -127,8 +127,13 @@ class PathItemInfo {
 
 class PathFileItemInfo : public PathItemInfo {
  public:
-  PathFileItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* entryName,
-                   bool confirmed, uint32_t classdefState);
+  // baseName is the entry name before its extension; extension is what
+  // follows the last '.' (null without one, "" for a trailing dot).
+  PathFileItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* baseName,
+                   const char* extension, bool confirmed, uint32_t classdefState);
+  // Splits an entry name into base (kBaseNameBufferSize bytes) and
+  // extension; false when the base name is longer than the limit.
+  static bool splitEntryName(const char* entryName, char* base, const char** extension);
   ~PathFileItemInfo() override;
   void registerAsHead() override;
   char* getName(char* buffer) override;
@@ -187,10 +192,12 @@ class PathAllDirItemInfo : public PathItemInfo {
   int32_t refreshState = DirNeverRead;
   uint32_t stampTracking = 0;
   uint32_t dirFlags = 0;
+  bool disposing = false;  // dispose has begun; a second call does nothing
 
  protected:
-  // Filing rule for one classified entry; shared by populate and rescan.
-  virtual void fileEntry(DirReader& reader, bool freeze, bool keepExisting);
+  // Files one classified entry by the rules of this directory's class;
+  // shared by populate and rescan.
+  void fileEntry(DirReader& reader, bool freeze, bool keepExisting);
 };
 
 // A (list, index) pair: where a path directory sits in one list.
@@ -253,9 +260,6 @@ class PathPrivateDirItemInfo : public PathAllDirItemInfo {
                          bool confirmed);
   void registerAsHead() override;
   int nameCategory() const override { return NameCategoryPrivateDirs; }
-
- protected:
-  void fileEntry(DirReader& reader, bool freeze, bool keepExisting) override;
 };
 
 class PathClassDirItemInfo : public PathAllDirItemInfo {
@@ -266,9 +270,6 @@ class PathClassDirItemInfo : public PathAllDirItemInfo {
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
-
- protected:
-  void fileEntry(DirReader& reader, bool freeze, bool keepExisting) override;
 };
 
 class PathPackageDirItemInfo : public PathAllDirItemInfo {
@@ -279,10 +280,10 @@ class PathPackageDirItemInfo : public PathAllDirItemInfo {
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
-
- protected:
-  void fileEntry(DirReader& reader, bool freeze, bool keepExisting) override;
 };
+
+// The full name of any item (entries too) into a kFullNameBufferSize buffer.
+char* fullNameOf(PathItemInfo* item, char* buffer);
 
 // kpGetDirType for an item pointer (0 for null).
 kpDirType dirTypeOf(const PathAllDirItemInfo* dir);

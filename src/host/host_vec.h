@@ -81,6 +81,17 @@ class HostVec {
     size_ = kept;
   }
 
+  void swap(HostVec& other) {
+    T* data = data_;
+    size_t size = size_, capacity = capacity_;
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = data;
+    other.size_ = size;
+    other.capacity_ = capacity;
+  }
+
   void pop_back() {
     if (size_ > 0) --size_;
   }

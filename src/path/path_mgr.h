@@ -114,5 +114,7 @@ class PathHold {
 // handle is null or its path has been removed.
 bool assertPathInvalid(const kpPath& path);
 bool pathIsUsable(const PathMgr* mgr);
+// Drops one count taken by hand; deletes the path at zero.
+void releasePathRef(PathMgr* mgr);
 
 #endif

@@ -1,0 +1,200 @@
+// Directories whose contents are read and kept: their children, names,
+// lookups and disposal.
+#include <string.h>
+
+#include "dir/items.h"
+#include "host/host.h"
+#include "host/limits.h"
+#include "names/path_strings.h"
+#include "path/path_mgr.h"
+
+PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathMgr* owner,
+                                       PathAllDirItemInfo* parentDir, const char* name,
+                                       bool confirmed, int32_t type)
+    : PathItemInfo(cls, owner, parentDir, name, confirmed) {
+  dirType = type;
+}
+
+PathAllDirItemInfo::~PathAllDirItemInfo() = default;
+
+namespace {
+
+// Appends '/' and name to buffer as kpConcatPathName does, never writing
+// past kFullNameBufferSize bytes.
+void appendBounded(char* buffer, const char* name) {
+  size_t length = strlen(buffer);
+  if (length > 0 && buffer[length - 1] != '/' && length + 1 < kFullNameBufferSize) {
+    buffer[length++] = '/';
+  }
+  if (length > 0 && name[0] == '/') ++name;
+  size_t room = kFullNameBufferSize - 1 - length;
+  size_t copy = strlen(name);
+  if (copy > room) copy = room;
+  memcpy(buffer + length, name, copy);
+  buffer[length + copy] = '\0';
+}
+
+}  // namespace
+
+char* PathAllDirItemInfo::fullName(char* buffer) {
+  buffer[0] = '\0';
+  if (isPathDir()) {
+    const char* text = static_cast<PathDirItemInfo*>(this)->fullNameText;
+    if (text != nullptr) {
+      size_t length = strlen(text);
+      if (length >= kFullNameBufferSize) length = kFullNameBufferSize - 1;
+      memcpy(buffer, text, length);
+      buffer[length] = '\0';
+    }
+    return buffer;
+  }
+  if (parent != nullptr) parent->fullName(buffer);
+  char entry[kFullNameBufferSize];
+  getName(entry);
+  appendBounded(buffer, entry);
+  return buffer;
+}
+
+char* fullNameOf(PathItemInfo* item, char* buffer) {
+  if (item->isAllDir()) return static_cast<PathAllDirItemInfo*>(item)->fullName(buffer);
+  buffer[0] = '\0';
+  if (item->parent != nullptr) item->parent->fullName(buffer);
+  char entry[kFullNameBufferSize];
+  item->getName(entry);
+  appendBounded(buffer, entry);
+  return buffer;
+}
+
+PathFileItemInfo* PathAllDirItemInfo::findFile(const char* entryName) {
+  for (PathFileItemInfo* file : files) {
+    if (file != nullptr && file->isNamed(entryName)) return file;
+  }
+  return nullptr;
+}
+
+template <typename T>
+static T* findByExactName(HostVec<T*>& items, const char* name) {
+  const char* wanted = name ? name : "";
+  for (T* item : items) {
+    if (item != nullptr && strcmp(item->exactName(), wanted) == 0) return item;
+  }
+  return nullptr;
+}
+
+template <typename T>
+static T* nextAfter(HostVec<T*>& items, T* after) {
+  if (after == nullptr) return items.empty() ? nullptr : items[0];
+  long i = items.indexOf(after);
+  if (i < 0 || static_cast<size_t>(i + 1) >= items.size()) return nullptr;
+  return items[i + 1];
+}
+
+PathSubDirItemInfo* PathAllDirItemInfo::findSubDir(const char* name) {
+  return findByExactName(subDirs, name);
+}
+
+PathPackageDirItemInfo* PathAllDirItemInfo::findPackageDir(const char* name) {
+  return findByExactName(packageDirs, name);
+}
+
+PathClassDirItemInfo* PathAllDirItemInfo::findClassDir(const char* name) {
+  return findByExactName(classDirs, name);
+}
+
+PathClassDirItemInfo* PathAllDirItemInfo::nextClassDir(PathClassDirItemInfo* after) {
+  return nextAfter(classDirs, after);
+}
+
+PathPackageDirItemInfo* PathAllDirItemInfo::nextPackageDir(PathPackageDirItemInfo* after) {
+  return nextAfter(packageDirs, after);
+}
+
+PathFileItemInfo* PathAllDirItemInfo::nextFileNamed(PathFileItemInfo* after, const char* name,
+                                                    bool exactCase) {
+  size_t start = 0;
+  if (after != nullptr) {
+    long i = files.indexOf(after);
+    if (i < 0) return nullptr;
+    start = static_cast<size_t>(i) + 1;
+  }
+  const char* dot = name != nullptr ? strrchr(name, '.') : nullptr;
+  size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - name) : 0;
+  for (size_t i = start; i < files.size(); ++i) {
+    PathFileItemInfo* file = files[i];
+    if (file == nullptr) continue;
+    if (name == nullptr) return file;
+    const char* exact = file->exactName();
+    if (dot != nullptr) {
+      const char* extension = file->getExtension();
+      if (strlen(exact) == baseLength &&
+          compareNamePrefix(exact, name, baseLength, exactCase) == 0 &&
+          compareNames(extension ? extension : "", dot + 1, exactCase) == 0) {
+        return file;
+      }
+    } else if (compareNames(exact, name, exactCase) == 0) {
+      return file;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+void removeEntry(PathItemInfo* entry) {
+  if (entry == nullptr) return;
+  entry->unlinkFromList();
+  entry->destroyIfUnused();
+}
+
+}  // namespace
+
+void PathAllDirItemInfo::clearChildren() {
+  // Each vector is detached before its members go, so that listeners
+  // called by the disposals never see half-removed vectors.
+  HostVec<PathFileItemInfo*> oldFiles;
+  oldFiles.swap(files);
+  for (PathFileItemInfo* file : oldFiles) removeEntry(file);
+
+  HostVec<PathPackageDirItemInfo*> oldPackages;
+  oldPackages.swap(packageDirs);
+  for (PathPackageDirItemInfo* dir : oldPackages) {
+    if (dir != nullptr) dir->dispose();
+  }
+
+  HostVec<PathClassDirItemInfo*> oldClasses;
+  oldClasses.swap(classDirs);
+  for (PathClassDirItemInfo* dir : oldClasses) {
+    if (dir != nullptr) dir->dispose();
+  }
+
+  HostVec<PathSubDirItemInfo*> oldSubDirs;
+  oldSubDirs.swap(subDirs);
+  for (PathSubDirItemInfo* sub : oldSubDirs) removeEntry(sub);
+
+  PathPrivateDirItemInfo* oldPrivate = privateDir;
+  privateDir = nullptr;
+  if (oldPrivate != nullptr) oldPrivate->dispose();
+}
+
+void PathAllDirItemInfo::dispose() {
+  if (disposing) return;
+  disposing = true;
+  retain();  // held until the end, then destroyed if nothing else holds it
+  if (path != nullptr && path->valid) path->notifyListeners(kpEventDirRemoved, this);
+  clearChildren();
+  checkCount = 1;
+  stampTracking = 5;
+  unlinkFromList();
+  if (isPathDir() && path != nullptr) {
+    path->dirItems.eraseValue(static_cast<PathDirItemInfo*>(this));
+  }
+  releaseRef();
+}
+
+kpDirType dirTypeOf(const PathAllDirItemInfo* dir) {
+  if (dir == nullptr) return kpDirNone;
+  if (dir->dirType == kpDirPath && static_cast<const PathDirItemInfo*>(dir)->position == 0) {
+    return kpDirCurrent;
+  }
+  return static_cast<kpDirType>(dir->dirType);
+}

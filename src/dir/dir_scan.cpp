@@ -1,0 +1,273 @@
+// Filing a listing's entries into a directory item: the rules per kind of
+// directory, first reads, re-reads (mark and sweep) and conversions.
+#include <string.h>
+
+#include "dir/dir_reader.h"
+#include "dir/items.h"
+#include "dir/refresh.h"
+#include "host/limits.h"
+#include "path/path_mgr.h"
+
+namespace {
+
+// What a directory of each class records.
+struct FilingRules {
+  bool files;
+  bool classDirs;
+  bool packageDirs;
+  bool privateDir;
+  bool subDirs;
+  bool filesNeverClassdef;  // private functions are never class definitions
+};
+
+FilingRules rulesFor(ItemClass cls) {
+  switch (cls) {
+    case ItemClass::PackageDir:
+      return {true, true, true, true, false, false};
+    case ItemClass::ClassDir:
+      return {true, false, false, true, false, false};
+    case ItemClass::PrivateDir:
+      return {true, false, false, false, false, true};
+    default:  // path, relative and null directories
+      return {true, true, true, true, true, false};
+  }
+}
+
+// Stops a walk whose directory left the tree (a listener removed it or
+// the path while the walk was running).
+bool walkMayContinue(PathAllDirItemInfo* dir) {
+  return !dir->disposing && dir->path != nullptr && dir->path->valid;
+}
+
+template <typename T>
+void clearUnseen(T* item) {
+  if (item != nullptr) item->setFlag(kItemUnseen, false);
+}
+
+}  // namespace
+
+void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, bool keepExisting) {
+  FilingRules rules = rulesFor(itemClass);
+  bool confirmed = reader.confirmed != 0;
+  switch (reader.kind) {
+    case EntryFile: {
+      if (!rules.files) return;
+      if (keepExisting) {
+        PathFileItemInfo* file = findFile(reader.entry);
+        if (file != nullptr) {
+          file->setFlag(kItemUnseen, false);
+          file->classdefState = 0;
+          return;
+        }
+      }
+      addFile(this, reader.entry, confirmed, rules.filesNeverClassdef ? 2 : reader.attribute);
+      return;
+    }
+    case EntryClassDir:
+      if (!rules.classDirs) return;
+      if (keepExisting && findClassDir(reader.entry) != nullptr) {
+        clearUnseen(findClassDir(reader.entry));
+        return;
+      }
+      addClassDir(this, reader.entry, freeze, confirmed);
+      return;
+    case EntryPackageDir:
+      if (!rules.packageDirs) return;
+      if (keepExisting && findPackageDir(reader.entry) != nullptr) {
+        clearUnseen(findPackageDir(reader.entry));
+        return;
+      }
+      addPackageDir(this, reader.entry, freeze, confirmed);
+      return;
+    case EntryPrivateDir:
+      if (!rules.privateDir) return;
+      if (keepExisting && privateDir != nullptr) {
+        clearUnseen(privateDir);
+        return;
+      }
+      addPrivateDir(this, reader.entry, freeze, confirmed);
+      return;
+    case EntryPlainDir:
+      if (!rules.subDirs) return;
+      if (keepExisting && findSubDir(reader.entry) != nullptr) {
+        clearUnseen(findSubDir(reader.entry));
+        return;
+      }
+      addSubDir(this, reader.entry, confirmed);
+      return;
+    default:
+      return;  // not filed
+  }
+}
+
+void PathAllDirItemInfo::populate(DirReader& reader, bool freeze) {
+  for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
+    fileEntry(reader, freeze, false);
+  }
+}
+
+void PathAllDirItemInfo::rescan(DirReader& reader, const RefreshRequest& request) {
+  for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
+    fileEntry(reader, request.freezeAfter != 0, true);
+  }
+}
+
+// ---- Entry creation.
+
+PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool confirmed,
+                          uint32_t attribute) {
+  char base[kBaseNameBufferSize];
+  const char* extension = nullptr;
+  if (!PathFileItemInfo::splitEntryName(entryName, base, &extension)) return nullptr;
+  PathFileItemInfo* file =
+      new PathFileItemInfo(dir->path, dir, base, extension, confirmed, attribute);
+  if (file == nullptr) return nullptr;
+  if (!dir->files.push_back(file)) {
+    file->unlinkFromList();
+    file->destroyIfUnused();
+    return nullptr;
+  }
+  return file;
+}
+
+void addSubDir(PathAllDirItemInfo* dir, const char* name, bool confirmed) {
+  PathSubDirItemInfo* sub = new PathSubDirItemInfo(dir->path, dir, name, confirmed);
+  if (sub == nullptr) return;
+  if (!dir->subDirs.push_back(sub)) {
+    sub->unlinkFromList();
+    sub->destroyIfUnused();
+  }
+}
+
+namespace {
+
+// Reads a new special directory, attaches it to dir and announces it.
+template <typename T>
+void attachSpecialDir(PathAllDirItemInfo* dir, T* child, bool freeze,
+                      bool (*attach)(PathAllDirItemInfo*, T*)) {
+  if (child == nullptr) return;
+  child->retain();
+  initialRead(child, freeze);
+  if (!walkMayContinue(dir) || child->disposing || !attach(dir, child)) {
+    child->dispose();
+  } else if (dir->path->valid) {
+    dir->path->notifyListeners(kpEventDirAdded, child);
+  }
+  child->releaseRef();
+}
+
+bool attachPackage(PathAllDirItemInfo* dir, PathPackageDirItemInfo* child) {
+  return dir->packageDirs.push_back(child);
+}
+
+bool attachClass(PathAllDirItemInfo* dir, PathClassDirItemInfo* child) {
+  return dir->classDirs.push_back(child);
+}
+
+bool attachPrivate(PathAllDirItemInfo* dir, PathPrivateDirItemInfo* child) {
+  if (dir->privateDir != nullptr) return false;
+  dir->privateDir = child;
+  return true;
+}
+
+}  // namespace
+
+void addPackageDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed) {
+  attachSpecialDir<PathPackageDirItemInfo>(
+      dir, new PathPackageDirItemInfo(dir->path, dir, name, confirmed), freeze, attachPackage);
+}
+
+void addClassDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed) {
+  if (dir->itemClass == ItemClass::ClassDir) return;  // class directories nest no classes
+  attachSpecialDir<PathClassDirItemInfo>(
+      dir, new PathClassDirItemInfo(dir->path, dir, name, confirmed), freeze, attachClass);
+}
+
+void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed) {
+  attachSpecialDir<PathPrivateDirItemInfo>(
+      dir, new PathPrivateDirItemInfo(dir->path, dir, name, confirmed), freeze, attachPrivate);
+}
+
+void initialRead(PathAllDirItemInfo* dir, bool freeze) {
+  takeBaseline(dir);
+  dir->dirFlags &= ~kDirStampTaken;
+  char name[kFullNameBufferSize];
+  dir->fullName(name);
+  DirReader reader;
+  openListing(reader, dir->path, name);
+  dir->populate(reader, freeze);
+  dir->refreshState = (dir->refreshState == DirNeverRead && freeze) ? DirFrozen : DirCurrent;
+}
+
+// ---- Mark and sweep.
+
+void markChildren(PathAllDirItemInfo* dir) {
+  for (PathFileItemInfo* file : dir->files) file->setFlag(kItemUnseen, true);
+  for (PathPackageDirItemInfo* package : dir->packageDirs) package->setFlag(kItemUnseen, true);
+  for (PathClassDirItemInfo* cls : dir->classDirs) cls->setFlag(kItemUnseen, true);
+  for (PathSubDirItemInfo* sub : dir->subDirs) sub->setFlag(kItemUnseen, true);
+  if (dir->privateDir != nullptr) dir->privateDir->setFlag(kItemUnseen, true);
+}
+
+namespace {
+
+void removeEntry(PathItemInfo* entry) {
+  entry->unlinkFromList();
+  entry->destroyIfUnused();
+}
+
+template <typename T>
+void sweepEntries(HostVec<T*>& items) {
+  bool removed = false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    T* item = items[i];
+    if (item == nullptr || !item->hasFlag(kItemUnseen)) continue;
+    items[i] = nullptr;
+    removeEntry(item);
+    removed = true;
+  }
+  if (removed) items.squeeze(nullptr);
+}
+
+template <typename T>
+void sweepDirs(HostVec<T*>& items) {
+  bool removed = false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    T* item = items[i];
+    if (item == nullptr || !item->hasFlag(kItemUnseen)) continue;
+    items[i] = nullptr;
+    item->dispose();
+    removed = true;
+  }
+  if (removed) items.squeeze(nullptr);
+}
+
+}  // namespace
+
+void sweepChildren(PathAllDirItemInfo* dir) {
+  sweepEntries(dir->files);
+  sweepDirs(dir->packageDirs);
+  sweepDirs(dir->classDirs);
+  sweepEntries(dir->subDirs);
+  if (dir->privateDir != nullptr && dir->privateDir->hasFlag(kItemUnseen)) {
+    PathPrivateDirItemInfo* gone = dir->privateDir;
+    dir->privateDir = nullptr;
+    gone->dispose();
+  }
+}
+
+void clearChildren(PathAllDirItemInfo* dir) { dir->clearChildren(); }
+
+void convertFileToSubDir(PathFileItemInfo* file) {
+  PathAllDirItemInfo* dir = file->parent;
+  if (dir == nullptr || !file->linked()) return;
+  char name[kBaseNameBufferSize];
+  strncpy(name, file->exactName(), sizeof name - 1);
+  name[sizeof name - 1] = '\0';
+  file->retain();
+  addSubDir(dir, name, true);
+  if (file->pathDir != nullptr) file->pathDir->resortNewItems();
+  dir->files.eraseValue(file);
+  file->unlinkFromList();
+  file->releaseRef();
+}

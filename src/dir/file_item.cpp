@@ -1,0 +1,85 @@
+// File entries and plain subdirectory entries.
+#include <string.h>
+
+#include "dir/items.h"
+#include "host/host.h"
+#include "host/limits.h"
+
+bool PathFileItemInfo::splitEntryName(const char* entryName, char* base,
+                                      const char** extension) {
+  const char* dot = strrchr(entryName, '.');
+  bool hasExtension = dot != nullptr && dot != entryName;
+  size_t baseLength = hasExtension ? static_cast<size_t>(dot - entryName) : strlen(entryName);
+  *extension = hasExtension ? dot + 1 : nullptr;
+  if (baseLength > kMaxBaseNameLength) return false;
+  memcpy(base, entryName, baseLength);
+  base[baseLength] = '\0';
+  return true;
+}
+
+PathFileItemInfo::PathFileItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+                                   const char* baseName, const char* extension, bool confirmed,
+                                   uint32_t state)
+    : PathItemInfo(ItemClass::File, owner, parentDir, baseName, confirmed) {
+  if (extension != nullptr) {
+    size_t length = strlen(extension);
+    if (length == 0) {
+      shortExtension[0] = ':';  // a name ending in a dot
+    } else if (length <= 4) {
+      memcpy(shortExtension, extension, length + 1);
+    } else {
+      longExtension = hostStrdup(extension);
+    }
+  }
+  classdefState = state;
+  linkIn();
+}
+
+PathFileItemInfo::~PathFileItemInfo() { hostFree(longExtension); }
+
+void PathFileItemInfo::registerAsHead() { nameInfo->head(nameCategory()) = this; }
+
+int PathFileItemInfo::nameCategory() const {
+  if (hasFlag(kItemTopLevel)) return NameCategoryTopFiles;
+  if (parent != nullptr && parent->dirType == kpDirPrivate) return NameCategoryPrivateFiles;
+  return NameCategoryNestedFiles;
+}
+
+const char* PathFileItemInfo::getExtension() {
+  if (longExtension != nullptr) return longExtension;
+  if (shortExtension[0] == '\0') return nullptr;
+  if (shortExtension[0] == ':' && shortExtension[1] == '\0') return "";
+  return shortExtension;
+}
+
+char* PathFileItemInfo::getName(char* buffer) {
+  strcpy(buffer, exactName());
+  const char* extension = getExtension();
+  if (extension != nullptr) {
+    strcat(buffer, ".");
+    strcat(buffer, extension);
+  }
+  return buffer;
+}
+
+bool PathFileItemInfo::isNamed(const char* entryName) {
+  const char* entry = entryName ? entryName : "";
+  const char* exact = exactName();
+  const char* extension = getExtension();
+  if (extension == nullptr) return strcmp(exact, entry) == 0;
+  size_t exactLength = strlen(exact);
+  return strncmp(exact, entry, exactLength) == 0 && entry[exactLength] == '.' &&
+         strcmp(entry + exactLength + 1, extension) == 0;
+}
+
+PathSubDirItemInfo::PathSubDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+                                       const char* name, bool confirmed)
+    : PathItemInfo(ItemClass::SubDir, owner, parentDir, name, confirmed) {
+  linkIn();
+}
+
+void PathSubDirItemInfo::registerAsHead() { nameInfo->head(nameCategory()) = this; }
+
+int PathSubDirItemInfo::nameCategory() const {
+  return hasFlag(kItemTopLevel) ? NameCategoryTopSubdirs : NameCategoryNestedSubdirs;
+}

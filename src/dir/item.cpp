@@ -1,0 +1,177 @@
+// The root of every item: construction, counted references and the
+// same-name lists.
+#include <string.h>
+
+#include "dir/items.h"
+#include "host/host.h"
+#include "path/path_mgr.h"
+
+void* PathItemInfo::operator new(size_t size) noexcept { return hostCalloc(1, size); }
+void PathItemInfo::operator delete(void* block) { hostFree(block); }
+
+PathItemInfo::PathItemInfo(ItemClass cls, PathMgr* owner, PathAllDirItemInfo* parentDir,
+                           const char* name, bool confirmed)
+    : itemClass(cls) {
+  path = owner;
+  parent = parentDir;
+  setFlag(kItemConfirmed, confirmed);
+  if (name != nullptr) {
+    nameInfo = PathNameInfo::findOrCreate(path, name);
+    if (nameInfo != nullptr) {
+      nameInfo->hold();
+      nameIndex = nameInfo->internExactName(name);
+    }
+  }
+  if (parent == nullptr) {
+    pathDir = nullptr;
+  } else if (parent->isPathDir()) {
+    pathDir = static_cast<PathDirItemInfo*>(parent);
+  } else {
+    pathDir = parent->pathDir;
+  }
+  setFlag(kItemTopLevel, pathDir == parent);
+  setFlag(kItemLinked, true);
+  // A child keeps its parent (and so its whole chain up to the path
+  // directory) allocated for as long as it lives itself.
+  if (parent != nullptr) parent->retain();
+  if (path != nullptr) path->itemCreated();
+}
+
+PathItemInfo::~PathItemInfo() {
+  if (pathDir != nullptr && pathDir != this) pathDir->newItems.eraseValue(this);
+  if (nameInfo != nullptr) nameInfo->unhold();
+  PathMgr* owner = path;
+  if (parent != nullptr) parent->releaseRef();
+  if (owner != nullptr) owner->itemDestroyed();
+}
+
+char* PathItemInfo::getName(char* buffer) {
+  strcpy(buffer, exactName());
+  return buffer;
+}
+
+bool PathItemInfo::isNamed(const char* entryName) {
+  return strcmp(exactName(), entryName ? entryName : "") == 0;
+}
+
+const char* PathItemInfo::getExtension() { return strrchr(exactName(), '.'); }
+
+const char* PathItemInfo::exactName() const {
+  return nameInfo != nullptr ? nameInfo->exactName(nameIndex) : "";
+}
+
+int PathItemInfo::itemPosition() const { return pathDir != nullptr ? pathDir->position : 0; }
+
+PathAllDirItemInfo* PathItemInfo::asAllDir() {
+  return isAllDir() ? static_cast<PathAllDirItemInfo*>(this) : nullptr;
+}
+
+PathDirItemInfo* PathItemInfo::asPathDir() {
+  return isPathDir() ? static_cast<PathDirItemInfo*>(this) : nullptr;
+}
+
+PathFileItemInfo* PathItemInfo::asFile() {
+  return isFile() ? static_cast<PathFileItemInfo*>(this) : nullptr;
+}
+
+void PathItemInfo::releaseRef() {
+  if (refCount > 0) --refCount;
+  destroyIfUnused();
+}
+
+void PathItemInfo::destroyIfUnused() {
+  if (!linked() && refCount == 0) delete this;
+}
+
+// ---- Same-name lists.
+
+void PathItemInfo::linkIn() {
+  if (nameInfo == nullptr) return;
+  PathItemInfo* oldHead = nameInfo->head(nameCategory());
+  nextSameName = oldHead;
+  prevSameName = nullptr;
+  if (oldHead != nullptr) oldHead->prevSameName = this;
+  registerAsHead();
+  if (pathDir != nullptr) pathDir->newItems.push_back(this);
+}
+
+namespace {
+
+// Cuts the run first..last out of its list, keeping the head current.
+void cutRun(PathItemInfo* first, PathItemInfo* last, PathItemInfo*& head) {
+  if (first->prevSameName != nullptr) {
+    first->prevSameName->nextSameName = last->nextSameName;
+  } else {
+    head = last->nextSameName;
+  }
+  if (last->nextSameName != nullptr) last->nextSameName->prevSameName = first->prevSameName;
+  first->prevSameName = nullptr;
+  last->nextSameName = nullptr;
+}
+
+// Inserts the run first..last after `before` (at the front when null).
+void insertRunAfter(PathItemInfo* first, PathItemInfo* last, PathItemInfo* before,
+                    PathItemInfo*& head) {
+  PathItemInfo* after = before != nullptr ? before->nextSameName : head;
+  first->prevSameName = before;
+  last->nextSameName = after;
+  if (before != nullptr) {
+    before->nextSameName = first;
+  } else {
+    head = first;
+  }
+  if (after != nullptr) after->prevSameName = last;
+}
+
+}  // namespace
+
+void PathItemInfo::resortInNameList() {
+  if (nameInfo == nullptr || !linked()) return;
+  PathItemInfo*& head = nameInfo->head(nameCategory());
+  int p = itemPosition();
+  int q = prevSameName != nullptr ? prevSameName->itemPosition() : 0;
+  if (p == q) return;
+  // The run: this item and the following ones at the same position keep
+  // their relative order (the newest entry of a directory comes first).
+  PathItemInfo* first = this;
+  PathItemInfo* last = this;
+  while (last->nextSameName != nullptr && last->nextSameName->itemPosition() == p) {
+    last = last->nextSameName;
+  }
+  PathItemInfo* follower = last->nextSameName;
+  if (follower != nullptr && p > follower->itemPosition()) {
+    // Move forward, before the first later item whose position is >= p.
+    PathItemInfo* before = follower;
+    while (before->nextSameName != nullptr && before->nextSameName->itemPosition() < p) {
+      before = before->nextSameName;
+    }
+    cutRun(first, last, head);
+    insertRunAfter(first, last, before, head);
+    q = first->prevSameName != nullptr ? first->prevSameName->itemPosition() : 0;
+  }
+  if (q > p) {
+    // Move back, after the last earlier item whose position is <= p.
+    PathItemInfo* before = first->prevSameName;
+    while (before != nullptr && before->itemPosition() > p) before = before->prevSameName;
+    cutRun(first, last, head);
+    insertRunAfter(first, last, before, head);
+  }
+}
+
+void PathItemInfo::unlinkFromList() {
+  bool wasLinked = linked();
+  setFlag(kItemLinked, false);
+  if (!wasLinked || nameInfo == nullptr) {
+    nextSameName = prevSameName = nullptr;
+    return;
+  }
+  PathItemInfo*& head = nameInfo->head(nameCategory());
+  if (prevSameName != nullptr) {
+    prevSameName->nextSameName = nextSameName;
+  } else if (head == this) {
+    head = nextSameName;
+  }
+  if (nextSameName != nullptr) nextSameName->prevSameName = prevSameName;
+  nextSameName = prevSameName = nullptr;
+  nameInfo->releaseIfUnused();
+}

@@ -1,0 +1,110 @@
+// Name records: interning names and their letter-case variants.
+#include "dir/name_info.h"
+
+#include <string.h>
+
+#include "host/host.h"
+#include "host/limits.h"
+#include "path/path_mgr.h"
+
+const int PathNameInfo::kStorageSlot[kNameCategoryCount] = {
+    // category:  0  1  2  3  4  5  6  7  8   9  10
+    /* slot */    1, 6, 7, 2, 5, 4, 3, 8, 9, 10, 0};
+
+void* PathNameInfo::operator new(size_t size) noexcept { return hostCalloc(1, size); }
+void PathNameInfo::operator delete(void* block) { hostFree(block); }
+
+PathNameInfo::~PathNameInfo() {
+  for (char* exact : exactNames) hostFree(exact);
+  hostFree(lowerName);
+}
+
+namespace {
+
+// A lower-cased copy of name: on the stack when it fits, else on the heap.
+class LowerKey {
+ public:
+  explicit LowerKey(const char* name) {
+    size_t length = strlen(name);
+    if (length + 1 <= sizeof stack_) {
+      text_ = stack_;
+    } else {
+      heap_ = static_cast<char*>(hostMalloc(length + 1));
+      text_ = heap_;
+    }
+    if (text_ == nullptr) return;
+    memcpy(text_, name, length + 1);
+    lowerCaseInPlace(text_);
+  }
+  ~LowerKey() { hostFree(heap_); }
+  const char* text() const { return text_; }
+
+ private:
+  char stack_[kStackKeyBufferSize];
+  char* heap_ = nullptr;
+  char* text_ = nullptr;
+};
+
+}  // namespace
+
+PathNameInfo* PathNameInfo::lookup(PathMgr* path, const char* name) {
+  if (path == nullptr || name == nullptr) return nullptr;
+  LowerKey key(name);
+  if (key.text() == nullptr) return nullptr;
+  return static_cast<PathNameInfo*>(path->nameTable.find(key.text()));
+}
+
+PathNameInfo* PathNameInfo::findOrCreate(PathMgr* path, const char* name) {
+  PathNameInfo* record = lookup(path, name);
+  if (record != nullptr) return record;
+  record = new PathNameInfo();
+  if (record == nullptr) return nullptr;
+  record->lowerName = hostStrdup(name);
+  if (record->lowerName == nullptr || !record->exactNames.reserve(2)) {
+    delete record;
+    return nullptr;
+  }
+  lowerCaseInPlace(record->lowerName);
+  record->path = path;
+  size_t before = path->nameTable.count();
+  path->nameTable.insert(record->lowerName, record);
+  if (path->nameTable.count() == before) {  // the entry could not be allocated
+    delete record;
+    return nullptr;
+  }
+  record->inTable = true;
+  return record;
+}
+
+bool PathNameInfo::allHeadsEmpty() const {
+  for (PathItemInfo* head : heads) {
+    if (head != nullptr) return false;
+  }
+  return true;
+}
+
+int32_t PathNameInfo::internExactName(const char* exact) {
+  for (size_t i = 0; i < exactNames.size(); ++i) {
+    if (strcmp(exactNames[i], exact) == 0) return static_cast<int32_t>(i);
+  }
+  char* copy = hostStrdup(exact);
+  if (copy == nullptr || !exactNames.push_back(copy)) {
+    hostFree(copy);
+    return -1;
+  }
+  return static_cast<int32_t>(exactNames.size() - 1);
+}
+
+void PathNameInfo::releaseIfUnused() {
+  if (!allHeadsEmpty()) return;
+  if (inTable) {
+    inTable = false;
+    if (path != nullptr) path->nameTable.erase(lowerName);
+  }
+  if (holdCount == 0) delete this;
+}
+
+void PathNameInfo::unhold() {
+  if (holdCount > 0) --holdCount;
+  if (holdCount == 0 && !inTable) delete this;
+}

@@ -1,0 +1,83 @@
+// Directories of the path itself, the null directory, and re-sorting a
+// path directory's tree into the same-name lists.
+#include <string.h>
+
+#include "dir/items.h"
+#include "host/host.h"
+#include "path/path_mgr.h"
+
+PathDirItemInfo::PathDirItemInfo(PathMgr* owner, const char* fullNameValue,
+                                 const char* simpleName, int32_t listPosition, ItemClass cls)
+    : PathAllDirItemInfo(cls, owner, nullptr, simpleName, true, kpDirPath) {
+  pathDir = this;
+  memberCount = 1;
+  position = listPosition;
+  fullNameText = hostStrdup(fullNameValue);
+  preFrozen = owner->startsFrozen(fullNameValue);
+  linkIn();
+}
+
+PathDirItemInfo::PathDirItemInfo(PathMgr* owner)
+    : PathAllDirItemInfo(ItemClass::NullDir, owner, nullptr, nullptr, true, kpDirNone) {
+  pathDir = this;
+  memberCount = 1;
+  position = -1;
+}
+
+PathDirItemInfo::~PathDirItemInfo() { hostFree(fullNameText); }
+
+void PathDirItemInfo::registerAsHead() { nameInfo->head(NameCategoryPathDirs) = this; }
+
+int PathDirItemInfo::nameCategory() const { return NameCategoryPathDirs; }
+
+char* PathDirItemInfo::getName(char* buffer) {
+  strcpy(buffer, fullNameText ? fullNameText : "");
+  return buffer;
+}
+
+bool PathDirItemInfo::isNamed(const char* entryName) {
+  return strcmp(fullNameText ? fullNameText : "", entryName ? entryName : "") == 0;
+}
+
+void PathDirItemInfo::dispose() { PathAllDirItemInfo::dispose(); }
+
+Membership* PathDirItemInfo::membershipFor(PathInfo* list) {
+  for (Membership& m : memberships) {
+    if (m.list == list) return &m;
+  }
+  return nullptr;
+}
+
+void PathDirItemInfo::resortNewItems() {
+  // Items are taken one at a time: a re-sort never creates or destroys
+  // items, but the vector is emptied only after the walk.
+  for (size_t i = 0; i < newItems.size(); ++i) newItems[i]->resortInNameList();
+  newItems.clear();
+}
+
+namespace {
+
+void resortDirTree(PathAllDirItemInfo* dir) {
+  dir->resortInNameList();
+  for (PathFileItemInfo* file : dir->files) file->resortInNameList();
+  for (PathPackageDirItemInfo* package : dir->packageDirs) resortDirTree(package);
+  for (PathClassDirItemInfo* cls : dir->classDirs) resortDirTree(cls);
+  for (PathSubDirItemInfo* sub : dir->subDirs) sub->resortInNameList();
+  if (dir->privateDir != nullptr) resortDirTree(dir->privateDir);
+}
+
+}  // namespace
+
+void PathDirItemInfo::resortTree() { resortDirTree(this); }
+
+PathRelativeDirItemInfo::PathRelativeDirItemInfo(PathMgr* owner, const char* fullNameValue,
+                                                 const char* simpleName, int32_t listPosition)
+    : PathDirItemInfo(owner, fullNameValue, simpleName, listPosition, ItemClass::RelativeDir) {}
+
+NullDirItemInfo::NullDirItemInfo(PathMgr* owner) : PathDirItemInfo(owner) {}
+
+void NullDirItemInfo::dispose() {
+  setFlag(kItemLinked, false);
+  nextSameName = prevSameName = nullptr;
+  destroyIfUnused();
+}

@@ -1,0 +1,186 @@
+// Time stamps, change checks, re-reads and freezing of directory items.
+#include "dir/refresh.h"
+
+#include <time.h>
+
+#include "dir/dir_reader.h"
+#include "dir/items.h"
+#include "host/limits.h"
+#include "path/messages.h"
+#include "path/path_mgr.h"
+
+namespace {
+
+long stampOf(PathAllDirItemInfo* dir) {
+  char name[kFullNameBufferSize];
+  return dir->path->callModificationTime(dir->fullName(name));
+}
+
+long now() { return static_cast<long>(time(nullptr)); }
+
+constexpr uint32_t kTrackingStopped = 5;
+
+}  // namespace
+
+bool pathDirPreFrozen(const PathAllDirItemInfo* dir) {
+  return dir->pathDir != nullptr && dir->pathDir->preFrozen;
+}
+
+void recordStamp(PathAllDirItemInfo* dir) {
+  dir->dirTimeStamp = stampOf(dir);
+  // A directory changed within this or the previous second is recorded as
+  // older than it is, so that a change made in the same second as the read
+  // is seen by the next check.
+  long t = now();
+  if (dir->dirTimeStamp >= t - 1) dir->dirTimeStamp = t - 2;
+}
+
+void stopTracking(PathAllDirItemInfo* dir) {
+  dir->checkCount = 1;
+  dir->stampTracking = kTrackingStopped;
+}
+
+void takeBaseline(PathAllDirItemInfo* dir) {
+  stopTracking(dir);
+  dir->stampTracking = 1;
+  recordStamp(dir);
+}
+
+bool noteChange(PathAllDirItemInfo* dir, long stamp) {
+  ++dir->checkCount;
+  dir->refreshState = DirStale;
+  if (stamp != 0) {
+    dir->dirFlags |= kDirStampTaken;
+    if (dir->stampTracking != kTrackingStopped) dir->dirTimeStamp = stamp;
+  }
+  return true;
+}
+
+bool noteNoChange(PathAllDirItemInfo* dir) {
+  if (dir->refreshState == DirStale) return noteChange(dir, 0);
+  if (dir->refreshState == DirUnverified) dir->refreshState = DirCurrent;
+  if (dir->stampTracking != kTrackingStopped) ++dir->checkCount;
+  return false;
+}
+
+bool checkStamp(PathAllDirItemInfo* dir) {
+  if (dir->refreshState == DirFrozen) return false;
+  long stamp = stampOf(dir);
+  if (stamp == dir->dirTimeStamp) return noteNoChange(dir);
+  long t = now();
+  if (stamp != t && stamp != t - 1) return noteChange(dir, stamp);
+  // Changed within this or the previous second: report a change but
+  // record nothing, so the next check reports it again.
+  return true;
+}
+
+bool hasChanged(PathAllDirItemInfo* dir) {
+  switch (dir->refreshState) {
+    case DirFrozen:
+      return false;
+    case DirNeverRead:
+    case DirStale:
+      return true;
+    default:
+      return checkStamp(dir);
+  }
+}
+
+void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
+  if ((dir->dirFlags & kDirStampTaken) == 0) {
+    int32_t state = dir->refreshState;
+    checkStamp(dir);
+    dir->refreshState = state;
+  }
+  dir->setFlag(kItemUnseen, false);
+  dir->dirFlags &= ~kDirStampTaken;
+  markChildren(dir);
+  char name[kFullNameBufferSize];
+  dir->fullName(name);
+  DirReader reader;
+  openListing(reader, dir->path, name);
+  dir->rescan(reader, request);
+  sweepChildren(dir);
+  if (dir->path->valid) dir->path->notifyListeners(kpEventDirReloaded, dir);
+  dir->refreshState = request.freezeAfter ? DirFrozen : DirCurrent;
+}
+
+bool refreshDir(PathAllDirItemInfo* dir, RefreshRequest& request) {
+  if (request.type == kpRefreshDefault) request.type = kpRefreshIfChanged;
+  int32_t s0 = dir->refreshState;
+  bool descend = true;
+  bool result = false;
+  if (s0 != DirStale) {
+    switch (request.type) {
+      case kpRefreshForce:
+        if (s0 != DirFrozen) dir->refreshState = DirStale;
+        break;
+      case kpRefreshForceFrozen:
+        dir->refreshState = DirStale;
+        break;
+      case kpRefreshIfChanged:
+        if (s0 == DirFrozen) {
+          descend = false;
+        } else if (hasChanged(dir)) {
+          dir->refreshState = DirStale;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  dir->retain();  // a listener may remove the directory meanwhile
+  if (dir->refreshState == DirStale) {
+    reload(dir, request);
+    if (dir->path->hasFlag(kReloadMessages)) sendInfo("%s reloaded.", dir->exactName());
+    result = true;
+  }
+  if (request.recurse && descend) {
+    for (size_t i = 0; i < dir->packageDirs.size() && !dir->disposing; ++i) {
+      if (refreshDir(dir->packageDirs[i], request)) result = true;
+    }
+    for (size_t i = 0; i < dir->classDirs.size() && !dir->disposing; ++i) {
+      if (refreshDir(dir->classDirs[i], request)) result = true;
+    }
+    if (dir->privateDir != nullptr && !dir->disposing && refreshDir(dir->privateDir, request)) {
+      result = true;
+    }
+  }
+  if (s0 == DirFrozen) dir->refreshState = DirFrozen;
+  dir->releaseRef();
+  return result;
+}
+
+void refreshTree(PathAllDirItemInfo* dir, kpDirRefreshType type) {
+  if (dirTypeOf(dir) == kpDirNone) return;
+  RefreshRequest request = {static_cast<uint32_t>(type),
+                            static_cast<uint8_t>(pathDirPreFrozen(dir)), 1};
+  dir->retain();
+  refreshDir(dir, request);
+  if (dir->pathDir != nullptr) dir->pathDir->resortNewItems();
+  dir->releaseRef();
+}
+
+void setChangedState(PathAllDirItemInfo* dir, int32_t state) {
+  if (dirTypeOf(dir) == kpDirNone) return;
+  if (dir->refreshState == DirCurrent || dir->refreshState == DirUnverified) {
+    dir->refreshState = state;
+  }
+}
+
+void setTreeChangedState(PathAllDirItemInfo* dir, int32_t state) {
+  setChangedState(dir, state);
+  for (PathPackageDirItemInfo* package : dir->packageDirs) setTreeChangedState(package, state);
+  for (PathClassDirItemInfo* cls : dir->classDirs) setTreeChangedState(cls, state);
+  if (dir->privateDir != nullptr) setChangedState(dir->privateDir, state);
+}
+
+void reloadRelativeDir(PathDirItemInfo* dir) {
+  if (dir->refreshState == DirNeverRead) return;
+  stopTracking(dir);
+  if (dir->path->callIsDirectory(dir->fullNameText)) takeBaseline(dir);
+  dir->dirFlags &= ~kDirStampTaken;
+  dir->stampTracking = 1;
+  dir->refreshState = DirStale;
+  refreshTree(dir, kpRefreshIfChanged);
+}

@@ -1,0 +1,59 @@
+// Private, class and package directories: names and same-name lists. Their
+// filing rules are with the directory reader.
+#include <string.h>
+
+#include "dir/items.h"
+
+PathPrivateDirItemInfo::PathPrivateDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+                                               const char* name, bool confirmed)
+    : PathAllDirItemInfo(ItemClass::PrivateDir, owner, parentDir, name, confirmed,
+                         kpDirPrivate) {
+  linkIn();
+}
+
+void PathPrivateDirItemInfo::registerAsHead() { nameInfo->head(NameCategoryPrivateDirs) = this; }
+
+PathClassDirItemInfo::PathClassDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+                                           const char* name, bool confirmed)
+    : PathAllDirItemInfo(ItemClass::ClassDir, owner, parentDir, name, confirmed, kpDirClass) {
+  linkIn();
+}
+
+void PathClassDirItemInfo::registerAsHead() { nameInfo->head(nameCategory()) = this; }
+
+int PathClassDirItemInfo::nameCategory() const {
+  return hasFlag(kItemTopLevel) ? NameCategoryTopClasses : NameCategoryNestedClasses;
+}
+
+char* PathClassDirItemInfo::getName(char* buffer) {
+  buffer[0] = '@';
+  strcpy(buffer + 1, exactName());
+  return buffer;
+}
+
+bool PathClassDirItemInfo::isNamed(const char* entryName) {
+  return entryName != nullptr && entryName[0] == '@' && strcmp(entryName + 1, exactName()) == 0;
+}
+
+PathPackageDirItemInfo::PathPackageDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+                                               const char* name, bool confirmed)
+    : PathAllDirItemInfo(ItemClass::PackageDir, owner, parentDir, name, confirmed,
+                         kpDirPackage) {
+  linkIn();
+}
+
+void PathPackageDirItemInfo::registerAsHead() { nameInfo->head(nameCategory()) = this; }
+
+int PathPackageDirItemInfo::nameCategory() const {
+  return hasFlag(kItemTopLevel) ? NameCategoryTopPackages : NameCategoryNestedPackages;
+}
+
+char* PathPackageDirItemInfo::getName(char* buffer) {
+  buffer[0] = '+';
+  strcpy(buffer + 1, exactName());
+  return buffer;
+}
+
+bool PathPackageDirItemInfo::isNamed(const char* entryName) {
+  return entryName != nullptr && entryName[0] == '+' && strcmp(entryName + 1, exactName()) == 0;
+}

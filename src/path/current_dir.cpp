@@ -1,0 +1,124 @@
+// The current-directory slot (position 0) of a path's list.
+#include <string.h>
+
+#include "bxkpath.h"
+#include "dir/dir_reader.h"
+#include "dir/items.h"
+#include "dir/refresh.h"
+#include "host/host.h"
+#include "host/limits.h"
+#include "names/path_strings.h"
+#include "path/dir_names.h"
+#include "path/path_info.h"
+#include "path/path_mgr.h"
+
+namespace {
+
+const char kTooLong[] = "Directory name too long";
+const char kChangeFailed[] = "Failed to change current directory";
+const char kPermissionDenied[] = "Directory permission denied";
+const char kNonexistent[] = "Name is nonexistent or not a directory";
+const char kAccessFailure[] = "Directory access failure";
+
+// Asks the accessibility callback about name. Returns true when it passes;
+// *text is the failure text that goes with the answer either way.
+bool checkAccessible(PathMgr* path, const char* name, const char** text) {
+  *text = kNonexistent;
+  if (name == nullptr) return true;
+  switch (path->callDirAccessibility(name)) {
+    case kpDirAccessible:
+      return true;
+    case kpDirPermissionDenied:
+      *text = kPermissionDenied;
+      return false;
+    case kpDirNonexistent:
+      return false;
+    default:
+      *text = kAccessFailure;
+      return false;
+  }
+}
+
+}  // namespace
+
+const char* PathInfo::setCurrentDir(const char* dirName) {
+  PathMgr* path = owner;
+  PathHold hold(path);
+  char saved[kDirNameBufferSize];
+  char target[kDirNameBufferSize];
+  hostGetCwd(saved, sizeof saved);
+  const char* failure = nullptr;
+  char* normalized = nullptr;
+  bool owns = path->hasFlag(kOwnsProcessCwd);
+
+  if (dirName != nullptr) {
+    size_t length = strlen(dirName);
+    if (length > kMaxDirNameLength) return kTooLong;
+    memcpy(target, dirName, length + 1);
+    if (owns) {
+      if (path->callChangeDirectory(target) != 0) {
+        checkAccessible(path, target, &failure);
+        goto fail;
+      }
+      // The directory now in effect, as the system names it.
+      hostGetCwd(target, sizeof target);
+    }
+  } else {
+    hostGetCwd(target, sizeof target);
+  }
+  if (normalizeDirNameWithWarning(target, false, &normalized) <= 0) {
+    kpFreeNormalizedDirName(normalized);
+    failure = kChangeFailed;
+    goto fail;
+  }
+  {
+    const char* text = nullptr;
+    if (!checkAccessible(path, normalized, &text)) {
+      kpFreeNormalizedDirName(normalized);
+      failure = text;
+      goto fail;
+    }
+  }
+  {
+    PathDirItemInfo* item =
+        new PathDirItemInfo(path, normalized, pathDirKey(normalized), 0);
+    kpFreeNormalizedDirName(normalized);
+    if (item == nullptr) {
+      failure = kChangeFailed;
+      goto fail;
+    }
+    item->retain();
+    if (path->valid) path->notifyListeners(kpEventCWDChanging, path->nullDir());
+
+    if (!dirs.empty()) {
+      PathDirItemInfo* old = dirs[0];
+      dirs[0] = item;
+      old->retain();
+      old->memberships.squeeze(Membership{this, 0});
+      old->position = -1;
+      if (old->memberCount > 0 && --old->memberCount == 0) old->dispose();
+      old->releaseRef();
+    } else {
+      dirs.push_back(item);
+    }
+    path->dirItems.push_back(item);
+    item->memberships.push_back(Membership{this, 0});
+    if (isActive()) item->position = 0;
+
+    initialRead(item, path->hasFlag(kFreezeAddedDirs) || item->preFrozen);
+    if (path->valid) path->notifyListeners(kpEventDirAdded, item);
+    if (isActive() && item->linked()) item->resortNewItems();
+    // Relative directories now name other directories: read them again.
+    for (size_t i = 0; i < dirs.size() && path->valid; ++i) {
+      if (dirs[i]->itemClass == ItemClass::RelativeDir) reloadRelativeDir(dirs[i]);
+    }
+    if (path->valid) path->notifyListeners(kpEventCWDChanged, path->nullDir());
+    item->releaseRef();
+    return nullptr;
+  }
+
+fail:
+  // Restores the process's directory after a change that went wrong.
+  path->callChangeDirectory(saved);
+  return failure;
+}
