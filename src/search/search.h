@@ -1,0 +1,86 @@
+// Search handles: the internal interface shared by the basic searches, the
+// scoped searches and the toolbox cache writer.
+#ifndef BXKPATH_SEARCH_SEARCH_H
+#define BXKPATH_SEARCH_SEARCH_H
+
+#include <stddef.h>
+
+#include "bxkpath.h"
+
+class PathMgr;
+class PathAllDirItemInfo;
+
+// What a search walks; the values are fixed.
+enum SearchKind : int {
+  SearchKindAll = 1,       // the whole path
+  SearchKindVisible = 2,   // what code in the scope directory sees
+  SearchKindMethod = 3,    // @Class directories and their files
+  SearchKindPrivate = 4,   // the scope directory's private subdirectory
+  SearchKindDir = 5,       // the scope directory alone
+  SearchKindPathOnly = 6,  // the whole path without its position-0 slot
+};
+
+// The kind of find-next call a search is serving; each fixes the category
+// masks its iterators are driven with.
+enum FindMode : int {
+  FindModeFile = 0,
+  FindModeDir = 1,
+  FindModeSubdirectory = 2,
+  FindModeUnspecified = 5,
+  FindModeNone = 6,
+};
+
+// An open search as the host holds it. Objects live on the host allocator.
+class kpSearch {
+ public:
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  kpSearch() = default;
+  kpSearch(const kpSearch&) = delete;
+  kpSearch& operator=(const kpSearch&) = delete;
+  virtual ~kpSearch();
+
+  // The next file hit: its directory (the null directory at the end), its
+  // full name in name (at least 1281 bytes, may be null) and the matched
+  // extension index in *extIndex (0 at the end).
+  virtual kpDir findNextFile(char* name, int* extIndex) = 0;
+  // The next entry without any test, its own entry name written to name
+  // (returned; null at the end). *kind: 2 file, 1 other, 0 unconfirmed file
+  // (searches without a name); *attribute: a file's listing attribute.
+  virtual char* findNextEntry(char* name, int* kind, int* attribute) = 0;
+  // The next file of the same directory as the previous hit, else the null
+  // directory (the file found beyond the boundary is kept for findNextFile).
+  virtual kpDir findNextFileBounded(char* name, int* extIndex) = 0;
+  // The next directory hit as a handle on it; an empty handle at the end
+  // and for a plain-subdirectory hit.
+  virtual kpDir findNextDir(char* name) = 0;
+  // The directory holding the next plain-subdirectory hit, or the null
+  // directory at the end.
+  virtual kpDir findNextSubdirectory(char* name) = 0;
+  // Files and plain subdirectories, with the extension index.
+  virtual kpDir findNextUnspecified(char* name, int* extIndex) = 0;
+};
+
+// The case flag (true: names compare exactly) a search derives from its
+// case sensitivity: 0 and 2 exact, 3 the path's own setting, anything else
+// ignoring ASCII letter case.
+bool resolveCaseFlag(const PathMgr* path, kpCaseSensitivity caseSensitivity);
+
+// Every search creation ends here. name may be null or empty (list
+// entries); extensions is null or a null-terminated array; scope is the
+// directory the kind is relative to (the path's null directory for path-
+// wide kinds). Null when the name fails normalisation (already reported)
+// or memory runs out.
+kpSearch* createSearch(kpPath path, const char* name, const char** extensions,
+                       PathAllDirItemInfo* scope, int kind, kpReadCheck readCheck,
+                       kpCaseSensitivity caseSensitivity);
+
+// Lists dir's own entries one per call. While *slot is null a Dir search
+// without a name is created there; each call returns buffer holding the
+// entry's name with *kind and *attribute set as findNextEntry does. At the
+// end the search is destroyed, *slot becomes null and null is returned.
+char* nextDirectoryEntry(PathAllDirItemInfo* dir, kpSearch** slot, int* kind, int* attribute,
+                         char* buffer);
+
+#endif
