@@ -2,7 +2,7 @@
 # Installs the Debian packages a build needs when run as root; otherwise
 # prints the exact command to run and fails.
 set -euo pipefail
-packages=(cmake g++ ninja-build libboost-filesystem-dev libgtest-dev "$@")
+packages=(cmake g++ ninja-build pkg-config libboost-filesystem-dev libgtest-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
