@@ -12,7 +12,8 @@ const char* orEmpty(const char* key) { return key ? key : ""; }
 }  // namespace
 
 uint32_t StringHashTable::hashKey(const char* key) {
-  return key == nullptr ? 0 : hashString(0, key);
+  // A null key is the empty string: both hash to 0.
+  return (key == nullptr || key[0] == '\0') ? 0 : hashString(0, key);
 }
 
 uint32_t StringHashTable::thresholdFor(uint32_t bucketCount) {

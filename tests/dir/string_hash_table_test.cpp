@@ -118,7 +118,7 @@ TEST(StringHashTable, ReplacingAValueKeepsTheCount) {
 
 // Disabled until a null key and "" share a chain: a null key hashes to 0,
 // while hashString(0, "") is not 0, so each misses the other's entry.
-TEST(StringHashTable, DISABLED_ANullKeyIsTheEmptyString) {
+TEST(StringHashTable, ANullKeyIsTheEmptyString) {
   StringHashTable table;
   ASSERT_TRUE(table.init(109));
   int first = 1, second = 2;
