@@ -1,0 +1,126 @@
+// The search classes: the state every search shares (name fields,
+// extension list, mode and masks, the find-next loop and the acceptance
+// test), searches without a name (directory iterators) and searches for a
+// name (name iterators).
+#ifndef BXKPATH_SEARCH_SEARCH_CONTEXT_H
+#define BXKPATH_SEARCH_SEARCH_CONTEXT_H
+
+#include <stdint.h>
+
+#include "bxkpath.h"
+#include "host/host_vec.h"
+#include "search/iterators.h"
+#include "search/search.h"
+
+class kpSearchContextI : public kpSearch {
+ public:
+  // name is the normalised search name, or null for none.
+  kpSearchContextI(PathMgr* path, const char* name, const char** extensions, int kind,
+                   kpReadCheck readCheck, kpCaseSensitivity caseSensitivity);
+  ~kpSearchContextI() override;
+
+  kpDir findNextFile(char* name, int* extIndex) override;
+  char* findNextEntry(char* name, int* kind, int* attribute) override;
+  kpDir findNextFileBounded(char* name, int* extIndex) override;
+  kpDir findNextDir(char* name) override;
+  kpDir findNextSubdirectory(char* name) override;
+  kpDir findNextUnspecified(char* name, int* extIndex) override;
+  virtual void rebuildIterators() {}
+
+  // False when construction ran out of memory.
+  bool ready() const { return ready_; }
+
+  // ---- Candidate acceptance (also used directly by tests).
+  // Fills the name fields from the name buffer.
+  void splitSearchName();
+  // -1, 0 (no match) or the 1-based position in the extension list.
+  int matchExtension(PathItemInfo* candidate) const;
+  // Whether the candidate in directory dir with full name fullName is a
+  // hit; on acceptance fullName is copied into buffer (when given).
+  bool acceptCandidate(PathAllDirItemInfo* dir, const char* fullName, char* buffer);
+
+  const char* baseName() const { return baseName_; }
+  const char* extension() const { return extension_; }
+  const char* dirPart() const { return dirPart_; }
+  char prefix() const { return prefix_; }
+  bool hadDot() const { return hadDot_; }
+  int32_t separatorCount() const { return separatorCount_; }
+  bool caseFlag() const { return caseFlag_; }
+  FindMode mode() const { return mode_; }
+
+ protected:
+  // The three behaviours of the advance step.
+  enum class Advance { Iterators, HoldCurrentOnce, NoIterators };
+
+  // One step of the iterator list: the next entry, or null at the end.
+  virtual PathItemInfo* stepIterators() = 0;
+  void advance();
+  void setMode(FindMode mode);
+  // The loop every find operation shares: the next accepted candidate's
+  // directory, or the null directory at the end.
+  kpDir findNextCandidate(char* name, int* extIndex);
+  bool hasName() const { return nameBuffer_ != nullptr; }
+
+  kpPath path_;
+  kpDir nullDir_;  // what the end reports; held so it outlives a removed path
+  char* nameBuffer_ = nullptr;
+  char* baseName_ = nullptr;
+  char prefix_ = 0;
+  char* extension_ = nullptr;
+  bool hadDot_ = false;
+  char* dot_ = nullptr;  // where the dot was cut
+  char* dirPart_ = nullptr;
+  int32_t separatorCount_ = 0;
+  HostVec<char*> extensions_;
+  int kind_;
+  kpReadCheck readCheck_;
+  bool caseFlag_;
+  FindMode mode_ = FindModeNone;
+  uint32_t nameMask_ = 0;
+  uint32_t dirMask_ = 0;
+  HeldItem current_;
+  Advance advance_ = Advance::NoIterators;
+  bool dirModeEntered_ = false;
+  bool ready_ = true;
+};
+
+// A search without a name: directory iterators.
+class kpSearchAllContextI : public kpSearchContextI {
+ public:
+  kpSearchAllContextI(PathMgr* path, const char** extensions, PathAllDirItemInfo* scope, int kind,
+                      kpReadCheck readCheck, kpCaseSensitivity caseSensitivity);
+  ~kpSearchAllContextI() override;
+
+ protected:
+  PathItemInfo* stepIterators() override;
+
+ private:
+  void add(PathItemIteratorImpl* iterator);
+
+  HostVec<PathItemIteratorImpl*> iterators_;
+  size_t index_ = 0;
+};
+
+// A search for a name: name iterators.
+class kpNameSearchContextI : public kpSearchContextI {
+ public:
+  kpNameSearchContextI(PathMgr* path, const char* name, const char** extensions,
+                       PathAllDirItemInfo* scope, int kind, kpReadCheck readCheck,
+                       kpCaseSensitivity caseSensitivity);
+  ~kpNameSearchContextI() override;
+  void rebuildIterators() override;
+
+ protected:
+  PathItemInfo* stepIterators() override;
+
+ private:
+  void add(NameIteratorImpl* iterator);
+  void dropIterators();
+
+  HeldRecord record_;
+  kpDir scope_;
+  HostVec<NameIteratorImpl*> iterators_;
+  size_t index_ = 0;
+};
+
+#endif
