@@ -1,0 +1,46 @@
+// Process-wide state of the toolbox path cache and the cache-backed I/O
+// callbacks installed on a path while the cache is in use.
+#ifndef BXKPATH_CACHE_TOOLBOX_CACHE_H
+#define BXKPATH_CACHE_TOOLBOX_CACHE_H
+
+#include "bxkpath.h"
+#include "cache/cache_tree.h"
+
+// Size of the toolbox prefix buffer, NUL included.
+constexpr size_t kToolboxPrefixBufferSize = 1024;
+
+struct ToolboxCacheState {
+  bool cacheDisabled = false;
+  bool diagnosticTrace = false;
+  bool diagnosticStatusReport = false;
+  bool toolboxCacheMode = false;
+  bool reportLoadTime = false;
+  CacheNode* cacheRoot = nullptr;
+  CacheNode* lastFoundNode = nullptr;
+  char toolboxPrefix[kToolboxPrefixBufferSize] = {};
+  int toolboxPrefixLength = 0;
+  int totalDirLookupRequests = 0;
+  int totalDirLookupHits = 0;
+  int numCompares = 0;
+  int cachedDirCount = 0;
+
+  // Trace lines: every lookup. Summary lines: load, prefix, statistics.
+  bool trace() const { return diagnosticTrace; }
+  bool summary() const { return diagnosticTrace || diagnosticStatusReport; }
+};
+
+ToolboxCacheState& toolboxCache();
+
+// The four callbacks kpUseToolboxCache installs.
+char* cacheReadDirectory(kpPath path, const char* dirName, unsigned short** attributes);
+kpDirAccessibility cacheDirAccessibility(kpPath path, const char* name);
+bool cacheIsDirectory(kpPath path, const char* name);
+long cacheModificationTime(kpPath path, const char* name);
+
+// True when name begins with the toolbox prefix (under the path's case
+// setting).
+bool matchesToolboxPrefix(const kpPath& path, const char* name);
+// The tree node of a directory under the prefix, or null.
+CacheNode* findCachedDir(const kpPath& path, const char* dirName);
+
+#endif
