@@ -7,10 +7,12 @@
 // Every entry an iterator keeps a pointer to (its current entry and its
 // saved same-name link) is held with a counted reference, and the name
 // record is held too, so nothing they point at is freed under them. An
-// entry that has left its tree has no same-name links any more; when the
-// saved link turns out to be such an entry, the walk of that list ends
-// there and goes on with the next list. Restarting from the list head
-// instead would return entries a second time.
+// entry that has left its tree has no same-name links any more. When the
+// saved link turns out to be such an entry, the walk resumes behind the
+// entry looked at last, if that one is still in the list (its present
+// successor is where the walk stands now); when it has left too, the walk
+// of that list ends there and goes on with the next list. Restarting from
+// the list head instead would return entries a second time.
 #include "dir/dir_reader.h"
 #include "host/host.h"
 #include "host/limits.h"
@@ -33,6 +35,14 @@ bool NameIteratorImpl::nameMatches(PathItemInfo* entry) const {
 }
 
 namespace {
+
+// Where a walk stands after its saved link left the list: behind the entry
+// looked at last while that one is still linked, else nowhere.
+PathItemInfo* resumePoint(PathItemInfo* saved, const HeldItem& last) {
+  if (saved == nullptr || saved->linked()) return saved;
+  PathItemInfo* previous = last.get();
+  return previous != nullptr && previous->linked() ? previous->nextSameName : nullptr;
+}
 
 bool inFileList(PathItemInfo* entry) {
   PathFileItemInfo* file = entry->asFile();
@@ -107,19 +117,16 @@ GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* owner, const char* sea
 
 PathItemInfo* GeneralNameIteratorImpl::next(uint32_t nameMask, uint32_t /*dirMask*/) {
   for (;;) {
-    PathItemInfo* candidate = nextEntry.get();
-    if (candidate != nullptr && !candidate->linked()) {
-      // The saved link left its list: its successors cannot be reached
-      // from it any more, so this list's walk ends here.
-      nextEntry.clear();
-      candidate = nullptr;
-    }
+    PathItemInfo* candidate = resumePoint(nextEntry.get(), current);
     while (candidate == nullptr && nextCategory < categoryCount) {
       int category = categories[nextCategory++];
       if ((nameMask & (1u << category)) == 0) continue;
       candidate = record.get()->head(category);
     }
-    if (candidate == nullptr) return nullptr;
+    if (candidate == nullptr) {
+      nextEntry.clear();
+      return nullptr;
+    }
     current.set(candidate);
     // Saved before the candidate is tested, so that a conversion of the
     // candidate does not cut the walk.
@@ -172,14 +179,13 @@ ConstructorNameIteratorImpl::ConstructorNameIteratorImpl(PathMgr* owner, const c
 PathItemInfo* ConstructorNameIteratorImpl::next(uint32_t nameMask, uint32_t /*dirMask*/) {
   if ((nameMask & (1u << NameCategoryNestedFiles)) == 0) return nullptr;
   for (;;) {
-    PathItemInfo* candidate = nextEntry.get();
+    PathItemInfo* candidate = resumePoint(nextEntry.get(), current);
     if (!started) {
       started = true;
       candidate = record.get() != nullptr ? record.get()->head(NameCategoryNestedFiles) : nullptr;
     }
-    if (candidate == nullptr) return nullptr;
-    if (!candidate->linked()) {
-      nextEntry.clear();  // the list cannot be followed from here: the walk ends
+    if (candidate == nullptr) {
+      nextEntry.clear();  // the end, or the list cannot be followed any more
       return nullptr;
     }
     current.set(candidate);
