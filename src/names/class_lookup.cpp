@@ -19,8 +19,7 @@ PathAllDirItemInfo* resolveDirFullName(PathMgr* path, const char* normalizedName
 
 namespace {
 
-// classdefState values of a file entry.
-constexpr uint32_t kClassdefUnknown = 0;
+// classdefState values of a file entry (0: not yet known).
 constexpr uint32_t kClassdefYes = 1;
 constexpr uint32_t kClassdefNo = 2;
 
@@ -242,7 +241,7 @@ bool kpDoesClassFileExist(kpPath path, const char* className, const char** exten
 bool kpGetClassFile(kpPath path, const char* className, char* out, int outSize,
                     const char** extensions) {
   // A buffer of no bytes is never written; the answer is still given.
-  bool writable = out != nullptr && outSize > 0;
+  bool writable = out != nullptr;
   if (writable) out[0] = '\0';
   PathFileItemInfo* found = findClassDefinition(path, className, extensions);
   if (found == nullptr) return false;
