@@ -5,6 +5,8 @@ CMAKE_FLAGS ?=
 
 .PHONY: all build demo test asan bench fuzz clean
 
+FUZZ_SECONDS ?= 60
+
 all: build
 
 build:
@@ -23,6 +25,13 @@ asan:
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBXKPATH_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan -j $(JOBS) --output-on-failure
+
+fuzz:
+	@scripts/ensure-deps.sh clang libclang-rt-14-dev
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DBXKPATH_FUZZ=ON -DBXKPATH_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) build-asan build-bench build-fuzz
