@@ -241,7 +241,7 @@ bool kpDoesClassFileExist(kpPath path, const char* className, const char** exten
 bool kpGetClassFile(kpPath path, const char* className, char* out, int outSize,
                     const char** extensions) {
   // A buffer of no bytes is never written; the answer is still given.
-  bool writable = out != nullptr;
+  bool writable = out != nullptr && outSize > 0;
   if (writable) out[0] = '\0';
   PathFileItemInfo* found = findClassDefinition(path, className, extensions);
   if (found == nullptr) return false;

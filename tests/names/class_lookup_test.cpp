@@ -62,10 +62,11 @@ class ClassLookupTest : public bxtest::FakeHostTest {
 
   // A path whose current directory is cwd, followed by dirs. A first path
   // takes the process's working directory, so this one only records cwd.
-  kpPath makePath(const std::vector<std::string>& dirs, const std::string& cwd = "/w") {
+  kpPath makePath(const std::vector<std::string>& dirs, const std::string& cwd = "/w",
+                  kpCaseSensitivity caseSensitivity = kpCaseSensitive) {
     host().addDir(cwd);
     owner_ = kpCreatePath(0, "owner");
-    kpPath path = kpCreatePathWithPreFrozen(0, "p", nullptr, kpCaseSensitive, false);
+    kpPath path = kpCreatePathWithPreFrozen(0, "p", nullptr, caseSensitivity, false);
     const char* failure = kpSetCWDName(path, cwd.c_str());
     EXPECT_EQ(failure, nullptr) << failure;
     for (const std::string& dir : dirs) {
@@ -197,6 +198,21 @@ TEST_F(ClassLookupTest, LaterExtensionsOfTheListWinWithinOneDirectory) {
     host().addTree(std::vector<std::string>(c.tree));
     kpPath path = makePath({"/a"});
     EXPECT_EQ(classFile(path, "Shape", c.extensions), c.expected);
+  }
+}
+
+TEST_F(ClassLookupTest, AmongEqualRanksTheFirstFileOfTheDirectoryStays) {
+  // On a path that ignores letter case, k and K rank alike.
+  const std::vector<std::vector<std::string>> listings = {
+      {"/a/Shape.K", "/a/Shape.k"},
+      {"/a/Shape.k", "/a/Shape.K"},
+  };
+  for (const std::vector<std::string>& listing : listings) {
+    SCOPED_TRACE(listing.front());
+    freshHost();
+    host().addTree(listing);
+    kpPath path = makePath({"/a"}, "/w", kpCaseInsensitive);
+    EXPECT_EQ(classFile(path, "Shape", {"k", nullptr}), listing.front());
   }
 }
 

@@ -1,0 +1,161 @@
+// Scoped searches: what code in a directory sees (its private functions,
+// class constructors, then the path with the current directory first), the
+// directory-name and file-name forms of that, one named directory, the path
+// without its current-directory slot, methods, and the one-shot calls.
+#include <string.h>
+
+#include "bxkpath.h"
+#include "dir/items.h"
+#include "host/limits.h"
+#include "names/path_strings.h"
+#include "path/path_mgr.h"
+#include "search/search.h"
+
+namespace {
+
+// The path's null directory, or null for a removed path.
+PathAllDirItemInfo* nullScope(PathMgr* mgr) { return mgr->nullDir(); }
+
+// A name with a directory part and a non-empty last component (pkg/f) is
+// qualified: it is resolved on the whole path whoever asks.
+bool isQualifiedName(const char* name) {
+  if (name == nullptr) return false;
+  const char* last = lastPathComponent(name);
+  return last != nullptr && last != name && last[0] != '\0';
+}
+
+}  // namespace
+
+kpSearch* kpCreateVisibleSearchIterator(kpDir dir, const char* name, const char** extensions,
+                                        kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
+  PathAllDirItemInfo* scope = dir.get();
+  if (scope == nullptr || !pathIsUsable(scope->path)) return nullptr;
+  PathMgr* mgr = scope->path;
+  if (isQualifiedName(name)) {
+    return createSearch(kpPath(mgr), name, extensions, nullScope(mgr), SearchKindAll, readCheck,
+                        caseSensitivity);
+  }
+  return createSearch(kpPath(mgr), name, extensions, scope, SearchKindVisible, readCheck,
+                      caseSensitivity);
+}
+
+kpSearch* kpCreateVisibleSearch(kpDir dir, const char* name, const char** extensions,
+                                kpReadCheck readCheck) {
+  return kpCreateVisibleSearchIterator(dir, name, extensions, readCheck, kpCasePathSetting);
+}
+
+kpSearch* kpCreateDirnameVisibleSearchIterator(kpPath path, const char* dirName, const char* name,
+                                               const char** extensions, kpReadCheck readCheck,
+                                               kpCaseSensitivity caseSensitivity) {
+  PathMgr* mgr = path.get();
+  if (!pathIsUsable(mgr)) return nullptr;
+  // A directory the path does not know searches from the null directory.
+  kpDir scope = dirName == nullptr || dirName[0] == '\0' ? kpDir(nullScope(mgr))
+                                                         : kpFindDirFullName(path, dirName);
+  return kpCreateVisibleSearchIterator(scope, name, extensions, readCheck, caseSensitivity);
+}
+
+kpSearch* kpCreateDirnameVisibleSearch(kpPath path, const char* dirName, const char* name,
+                                       const char** extensions, kpReadCheck readCheck) {
+  return kpCreateDirnameVisibleSearchIterator(path, dirName, name, extensions, readCheck,
+                                              kpCasePathSetting);
+}
+
+kpSearch* kpCreateFilenameVisibleSearchIterator(kpPath path, const char* fileName, const char* name,
+                                                const char** extensions, kpReadCheck readCheck,
+                                                kpCaseSensitivity caseSensitivity) {
+  if (fileName == nullptr || fileName[0] == '\0') {
+    return kpCreateDirnameVisibleSearchIterator(path, nullptr, name, extensions, readCheck,
+                                                caseSensitivity);
+  }
+  // The directory part ("/" under the root, "" for a bare file name). One
+  // longer than a directory name can be is refused rather than cut.
+  size_t dirLength = 0;
+  lastPathComponent(fileName, &dirLength);
+  if (dirLength > kMaxDirNameLength) return nullptr;
+  char dirName[kDirNameBufferSize];
+  memcpy(dirName, fileName, dirLength);
+  dirName[dirLength] = '\0';
+  return kpCreateDirnameVisibleSearchIterator(path, dirName, name, extensions, readCheck,
+                                              caseSensitivity);
+}
+
+kpSearch* kpCreateFilenameVisibleSearch(kpPath path, const char* fileName, const char* name,
+                                        const char** extensions, kpReadCheck readCheck) {
+  return kpCreateFilenameVisibleSearchIterator(path, fileName, name, extensions, readCheck,
+                                               kpCasePathSetting);
+}
+
+kpSearch* kpCreateDirnameSearchIterator(kpPath path, const char* dirName, const char* name,
+                                        const char** extensions, kpReadCheck readCheck,
+                                        kpCaseSensitivity caseSensitivity) {
+  if (dirName == nullptr || dirName[0] == '\0' || !pathIsUsable(path.get())) return nullptr;
+  kpDir dir = kpFindDirFullName(path, dirName);
+  if (kpGetDirType(dir) == kpDirNone) return nullptr;
+  return kpCreateDirSearchIterator(dir, name, extensions, readCheck, caseSensitivity);
+}
+
+kpSearch* kpCreateDirnameSearch(kpPath path, const char* dirName, const char* name,
+                                const char** extensions, kpReadCheck readCheck) {
+  return kpCreateDirnameSearchIterator(path, dirName, name, extensions, readCheck,
+                                       kpCasePathSetting);
+}
+
+kpSearch* kpCreatePathOnlySearchIterator(kpPath path, kpPath /*other*/, const char* name,
+                                         const char** extensions, kpReadCheck readCheck,
+                                         kpCaseSensitivity caseSensitivity) {
+  PathMgr* mgr = path.get();
+  if (!pathIsUsable(mgr)) return nullptr;
+  return createSearch(path, name, extensions, nullScope(mgr), SearchKindPathOnly, readCheck,
+                      caseSensitivity);
+}
+
+kpSearch* kpCreatePathOnlySearch(kpPath path, kpPath other, const char* name,
+                                 const char** extensions, kpReadCheck readCheck) {
+  return kpCreatePathOnlySearchIterator(path, other, name, extensions, readCheck,
+                                        kpCasePathSetting);
+}
+
+kpSearch* kpCreateMethodSearchIterator(kpPath path, const char* name, const char** extensions,
+                                       kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
+  PathMgr* mgr = path.get();
+  if (!pathIsUsable(mgr)) return nullptr;
+  return createSearch(path, name, extensions, nullScope(mgr), SearchKindMethod, readCheck,
+                      caseSensitivity);
+}
+
+kpSearch* kpCreateMethodSearch(kpPath path, const char* name, const char** extensions,
+                               kpReadCheck readCheck) {
+  return kpCreateMethodSearchIterator(path, name, extensions, readCheck, kpCasePathSetting);
+}
+
+// ---- One-shot calls: the first hit of a search made for the purpose.
+
+namespace {
+
+// Runs one find on search and destroys it; 0 and no writes without one.
+int firstFileOf(kpSearch* search, kpDir* dir, char* fullName) {
+  if (search == nullptr) return 0;
+  int result = kpFindNextFile(search, dir, fullName);
+  kpDestroySearch(&search);
+  return result;
+}
+
+}  // namespace
+
+int kpFindFirstFileVisibleToFile(kpPath path, const char* fileName, const char* name,
+                                 const char** extensions, kpReadCheck readCheck, kpDir* dir,
+                                 char* fullName) {
+  return firstFileOf(kpCreateFilenameVisibleSearch(path, fileName, name, extensions, readCheck),
+                     dir, fullName);
+}
+
+int kpFindFirstFileVisibleToDir(kpDir dir, const char* name, const char** extensions,
+                                kpReadCheck readCheck, kpDir* outDir, char* fullName) {
+  return firstFileOf(kpCreateVisibleSearch(dir, name, extensions, readCheck), outDir, fullName);
+}
+
+int kpFindFirstFileInAll(kpPath path, const char* name, const char** extensions,
+                         kpReadCheck readCheck, kpDir* dir, char* fullName) {
+  return firstFileOf(kpCreateAllSearch(path, name, extensions, readCheck), dir, fullName);
+}
