@@ -16,15 +16,18 @@ class kpSearch;
 class kpPath;
 class kpDir;
 
+// Every enumeration has int as its underlying type: hosts may pass values
+// other than the named ones where an "any other value" rule applies.
+
 // Accessibility of a directory, as the host's dirAccessibility callback
 // reports it. Any value other than these three is an access failure.
-enum kpDirAccessibility {
+enum kpDirAccessibility : int {
   kpDirAccessible = 1,
   kpDirPermissionDenied = 3,
   kpDirNonexistent = 4
 };
 
-enum kpEventType {
+enum kpEventType : int {
   kpEventDirReloaded = 0,
   kpEventReplaceBegin = 1,
   kpEventCWDChanging = 2,
@@ -37,16 +40,16 @@ enum kpEventType {
   kpEventPathRemoved = 9
 };
 
-enum kpDirAddLocn { kpAddAtBeginning = 0, kpAddAtEnd = 1 };
+enum kpDirAddLocn : int { kpAddAtBeginning = 0, kpAddAtEnd = 1 };
 
-enum kpCaseSensitivity {
+enum kpCaseSensitivity : int {
   kpCaseSensitive = 0,
   kpCaseInsensitive = 1,
   kpCaseSensitiveStrict = 2,
   kpCasePathSetting = 3
 };
 
-enum kpDirType {
+enum kpDirType : int {
   kpDirNone = 0,
   kpDirCurrent = 1,
   kpDirPath = 2,
@@ -55,16 +58,16 @@ enum kpDirType {
   kpDirPrivate = 5
 };
 
-enum kpDirRefreshType {
+enum kpDirRefreshType : int {
   kpRefreshDefault = 0,
   kpRefreshIfChanged = 1,
   kpRefreshForce = 2,
   kpRefreshForceFrozen = 3
 };
 
-enum kpTimeStampUpdate { kpUpdateTimeStamp = 0, kpKeepTimeStamp = 1 };
+enum kpTimeStampUpdate : int { kpUpdateTimeStamp = 0, kpKeepTimeStamp = 1 };
 
-enum kpReadCheck { kpCheckReadable = 0, kpNoReadCheck = 1 };
+enum kpReadCheck : int { kpCheckReadable = 0, kpNoReadCheck = 1 };
 
 // Accepted by a few settings and never examined.
 enum kpRefreshPolicy : int {};
