@@ -65,8 +65,9 @@ PathItemInfo* NameIteratorImpl::confirm(PathItemInfo* entry) {
   // name, which a later category can still reach), or an entry that a path
   // edit made during the callback took away: not returned.
   if (entry->linked()) convertFileToSubDir(entry->asFile());
-  current.clear();
-  if (!inFileList(entry)) stepBack();
+  bool leftFileList = !inFileList(entry);
+  current.clear();  // may destroy the entry: it is not looked at again
+  if (leftFileList) stepBack();
   return nullptr;
 }
 

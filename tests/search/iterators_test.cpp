@@ -153,7 +153,7 @@ TEST_F(DirIteratorTest, APrivateDirectoryComesAfterClassesAndBeforeSubdirectorie
 }
 
 TEST_F(DirIteratorTest, AppendedDirectoriesReachOnlyThePathWalker) {
-  host().addTree({"/cwd/", "/a/f.k", "/b/g.k", "/b/private/p.k", "/b/@c/c.k"});
+  host().addTree({"/cwd/", "/a/f.k", "/b/g.k", "/b/private/p.k", "/b/@c/c.k", "/b/@d/d.k"});
   kpPath path = makePath("/cwd", {"/a"});
   PathMgr* mgr = path.get();
   DirIter walk(new PathDirIteratorImpl(mgr, 0));

@@ -251,11 +251,12 @@ TEST_F(SearchCallTest, SubdirectoriesComeWithTheirParentAndFullName) {
 
 TEST_F(SearchCallTest, SwitchingModesContinuesWhereTheIteratorsStand) {
   host().setAttributesByDefault(true);
-  host().addTree({"/cwd/", "/a/f.k", "/a/+f/", "/a/+f/g.k", "/b/f.k", "/b/@f/"});
+  host().addTree({"/cwd/", "/a/f.k", "/a/+f/", "/a/+f/g.k", "/b/f.k", "/b/@f/", "/b/f/"});
   kpPath path = makePath("/cwd", {"/a", "/b"});
   {
     // A name search: the list in progress (top-level files) is finished
-    // first, then the directory lists follow; the file lists stay passed.
+    // first, then the directory lists follow (plain subdirectories are not
+    // among them); the file lists stay passed.
     SearchHolder search(kpCreateAllSearch(path, "f", nullptr, kpNoReadCheck));
     char name[1281];
     kpDir dir;
