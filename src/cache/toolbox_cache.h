@@ -43,4 +43,8 @@ bool matchesToolboxPrefix(const kpPath& path, const char* name);
 // The tree node of a directory under the prefix, or null.
 CacheNode* findCachedDir(const kpPath& path, const char* dirName);
 
+// The letter of an entry line for an entry of that kind (2 file, 1 plain
+// subdirectory, 0 unconfirmed file) and listing attribute.
+char cacheEntryLetter(int kind, int attribute, const char* name);
+
 #endif

@@ -1,0 +1,147 @@
+// Writing the frozen toolbox directories of a path to a toolbox path cache
+// file. Only the directory items already in memory are read: no directory
+// is listed or refreshed.
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include "bxkpath.h"
+#include "cache/toolbox_cache.h"
+#include "host/limits.h"
+#include "names/path_strings.h"
+#include "path/path_mgr.h"
+#include "search/search.h"
+
+char cacheEntryLetter(int kind, int attribute, const char* name) {
+  if (kind == 2) {
+    size_t length = strlen(name);
+    bool program = length >= 3 && name[length - 2] == '.' &&
+                   (name[length - 1] == 'k' || name[length - 1] == 'p');
+    if (program && attribute == 1) return 'C';
+    if (program && attribute == 2) return 'N';
+    return 'F';
+  }
+  return kind == 1 ? 'd' : 'U';
+}
+
+namespace {
+
+// One file being written: where, and how much of each full name the
+// relative names leave out (the prefix and the separator after it).
+struct CacheWriter {
+  FILE* file;
+  size_t skip;
+};
+
+// The directory's name relative to the prefix. The caller has made sure
+// the full name is longer than the part left out.
+void writeOpening(const CacheWriter& w, const kpDir& dir, int width) {
+  char name[kFullNameBufferSize];
+  kpGetDirName(dir, name);
+  size_t length = strlen(name);
+  const char* relative = length > w.skip ? name + w.skip : name + length;
+  fprintf(w.file, "%*c<D name=\"%s\">\n", width, ' ', relative);
+}
+
+// The directory's own files and plain subdirectories at width, then its
+// closing line one to the left.
+void writeEntries(const CacheWriter& w, const kpDir& dir, int width) {
+  char name[kFullNameBufferSize];
+  kpSearch* slot = nullptr;
+  for (;;) {
+    int kind = 0;
+    int attribute = 0;
+    name[0] = '\0';
+    if (nextDirectoryEntry(dir.get(), &slot, &kind, &attribute, name) == nullptr) break;
+    fprintf(w.file, "%*c<%c name=\"%s\"/>\n", width, ' ', cacheEntryLetter(kind, attribute, name),
+            name);
+  }
+  fprintf(w.file, "%*c</D>\n", width - 1, ' ');
+}
+
+bool hasPrivateDir(const kpDir& dir, kpDir* privateDir) {
+  *privateDir = kpGetPrivateDir(dir);
+  return kpGetDirType(*privateDir) != kpDirNone;
+}
+
+void writeClassDirs(const CacheWriter& w, const kpDir& holder, int depth) {
+  kpDir classDir = kpGetMethodDirs(holder, holder);
+  while (kpGetDirType(classDir) != kpDirNone) {
+    writeOpening(w, classDir, depth + 1);
+    kpDir privateDir;
+    if (hasPrivateDir(classDir, &privateDir)) {
+      writeOpening(w, privateDir, depth + 1);
+      writeEntries(w, privateDir, depth + 2);
+    }
+    writeEntries(w, classDir, depth + 2);
+    classDir = kpGetMethodDirs(holder, classDir);
+  }
+}
+
+void writePackageDirs(const CacheWriter& w, const kpDir& holder, int depth) {
+  kpDir package = kpGetPackageDirs(holder, holder);
+  while (kpGetDirType(package) != kpDirNone) {
+    writeOpening(w, package, depth);
+    writePackageDirs(w, package, depth + 1);
+    writeClassDirs(w, package, depth + 1);
+    kpDir privateDir;
+    if (hasPrivateDir(package, &privateDir)) {
+      writeOpening(w, privateDir, depth);
+      writeEntries(w, privateDir, depth + 2);
+    }
+    writeEntries(w, package, depth + 1);
+    package = kpGetPackageDirs(holder, package);
+  }
+}
+
+void writePathDir(const CacheWriter& w, const kpDir& dir) {
+  writeOpening(w, dir, 1);
+  writeClassDirs(w, dir, 2);
+  writePackageDirs(w, dir, 2);
+  kpDir privateDir;
+  if (hasPrivateDir(dir, &privateDir)) {
+    writeOpening(w, privateDir, 2);
+    writeEntries(w, privateDir, 3);
+  }
+  writeEntries(w, dir, 2);
+}
+
+// Frozen and below the prefix. A directory whose full name is the prefix
+// itself (or no longer than the prefix and its separator) would have an
+// empty relative name: the reader would file an empty entry in the
+// listing above it, which ends that listing early, and no lookup could
+// ever reach it. Such a directory is left out with everything inside it.
+bool isWritten(const kpDir& dir, const char* prefix, size_t prefixLength, bool caseSensitive) {
+  if (!kpIsFrozen(dir)) return false;
+  char name[kFullNameBufferSize];
+  kpGetDirName(dir, name);
+  if (compareNamePrefix(name, prefix, prefixLength, caseSensitive) != 0) return false;
+  return strlen(name) > prefixLength + 1;
+}
+
+}  // namespace
+
+bool kpWritePathToCacheFile(kpPath path, const char* fileName) {
+  if (fileName == nullptr) return false;
+  FILE* file = fopen(fileName, "w");
+  if (file == nullptr) return false;
+  kpDir cwd = kpGetCWD(path);
+  time_t now = time(nullptr);
+  const PathMgr* mgr = path.get();
+  const char* prefix = mgr != nullptr && mgr->preFrozenPrefix != nullptr ? mgr->preFrozenPrefix : "";
+  bool caseSensitive = mgr != nullptr && mgr->caseSensitive;
+  size_t prefixLength = strlen(prefix);
+  CacheWriter w = {file, prefixLength + 1};
+
+  char date[64] = "";
+  if (ctime_r(&now, date) == nullptr) date[0] = '\0';
+  fprintf(file, "<Brisantex type=\"Path Cache File\" version=\"1.1\" date=\"%.24s\">\n", date);
+  // The current directory itself is never written.
+  for (kpDir dir = kpGetNextPathDir(cwd); kpGetDirType(dir) != kpDirNone;
+       dir = kpGetNextPathDir(dir)) {
+    if (isWritten(dir, prefix, prefixLength, caseSensitive)) writePathDir(w, dir);
+  }
+  fprintf(file, "</Brisantex>\n");
+  fclose(file);
+  return true;
+}
