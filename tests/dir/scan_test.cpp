@@ -1,0 +1,444 @@
+// Reading directory listings into items: classification with and without
+// attribute words, what each kind of directory records, reading special
+// directories at once, listings that fail, re-reads, conversions and names
+// too long to hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dir/dir_reader.h"
+#include "dir/items_test_helpers.h"
+#include "dir/items.h"
+#include "dir/name_info.h"
+#include "path/path_mgr.h"
+#include "support/fake_host.h"
+
+namespace {
+
+using bxtest::blocksInUse;
+using bxtest::Callback;
+using bxtest::classDirEntries;
+using bxtest::dirName;
+using bxtest::FakeHost;
+using bxtest::fileEntries;
+using bxtest::kAttrClassDef;
+using bxtest::kAttrDirectory;
+using bxtest::kAttrFile;
+using bxtest::kAttrNotClassDef;
+using bxtest::packageDirEntries;
+using bxtest::recordOf;
+using bxtest::sameNameList;
+using bxtest::subDirEntries;
+using Names = std::vector<std::string>;
+
+class Scan : public bxtest::FakeHostTest {
+ protected:
+  void SetUp() override {
+    FakeHostTest::SetUp();
+    cwd_ = host().addProcessCwd();
+  }
+  kpPath makePath(const char* name = "p") {
+    kpPath path = kpCreatePathWithPreFrozen(0, name, nullptr, kpCaseSensitive, false);
+    EXPECT_NE(path.get(), nullptr);
+    kpRegisterPathInterest(path, FakeHost::listener());
+    host().clearEvents();
+    host().resetCalls();
+    return path;
+  }
+  // What a directory recorded: "file name confirmed state" per file.
+  static Names describeFiles(const kpDir& dir) {
+    Names out;
+    char buffer[kFullNameBufferSize];
+    for (PathFileItemInfo* f : dir.get()->files) {
+      out.push_back(std::string(f->getName(buffer)) + (f->hasFlag(kItemConfirmed) ? " sure " : " guess ") +
+                    std::to_string(f->classdefState));
+    }
+    return out;
+  }
+  std::string cwd_;
+};
+
+TEST_F(Scan, DirectoryNamesAreClassifiedByTheirShape) {
+  kpPath path = makePath();
+  const struct {
+    const char* name;
+    int32_t kind;
+  } cases[] = {
+      {"+p", EntryPackageDir}, {"+", EntryPlainDir},     {"+a.b", EntryPlainDir},
+      {"+@x", EntryPackageDir}, {"@Q", EntryClassDir},    {"@", EntryPlainDir},
+      {"@a.b", EntryPlainDir},  {"@+x", EntryClassDir},   {"private", EntryPrivateDir},
+      {"PRIVATE", EntryPrivateDir}, {"Private", EntryPrivateDir}, {"pRiVaTe", EntryPrivateDir},
+      {"privates", EntryPlainDir}, {"privat", EntryPlainDir}, {"xprivate", EntryPlainDir},
+      {"p", EntryPlainDir},     {"sub", EntryPlainDir},   {"a+b", EntryPlainDir},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(classifyDirName(path.get(), c.name), c.kind) << c.name;
+  }
+}
+
+TEST_F(Scan, WithoutAttributesOnlySpecialNamesAreDirectoriesAndOnlyTheyAreProbed) {
+  host().addTree({"/a/f.k", "/a/sub/s.k", "/a/@Q/", "/a/+p/", "/a/private/", "/a/@/", "/a/+/",
+                  "/a/+a.b/", "/a/@x.y/", "/a/@F", "/a/+G", "/a/.hidden", "/a/..x/"});
+  kpPath path = makePath();
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+
+  EXPECT_EQ(describeFiles(a), (Names{"f.k guess 0", "sub guess 0", "@ guess 0", "+ guess 0",
+                                     "+a.b guess 0", "@x.y guess 0", "@F guess 0",
+                                     "+G guess 0"}));
+  EXPECT_EQ(classDirEntries(a), Names{"Q"});
+  EXPECT_EQ(packageDirEntries(a), Names{"p"});
+  ASSERT_NE(a.get()->privateDir, nullptr);
+  EXPECT_TRUE(a.get()->privateDir->hasFlag(kItemConfirmed));
+  EXPECT_TRUE(subDirEntries(a).empty());
+  EXPECT_STREQ(a.get()->findFile("+a.b")->exactName(), "+a");
+  EXPECT_EQ(sameNameList(path, "@F", NameCategoryTopFiles), Names{"/a/@F"});
+
+  EXPECT_EQ(host().callArguments(Callback::IsDirectory),
+            (Names{"/a/@Q", "/a/+p", "/a/private", "/a/@F", "/a/+G"}));
+  Names read = host().callArguments(Callback::ReadDirectory);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (Names{"/a", "/a/+p", "/a/@Q", "/a/private"}));
+  EXPECT_EQ(recordOf(path, ".hidden"), nullptr);
+  EXPECT_EQ(recordOf(path, "..x"), nullptr);
+}
+
+TEST_F(Scan, PrivateInAnyLetterCaseIsAPrivateDirectoryUnlessItIsAFile) {
+  host().addTree({"/b/PRIVATE/x.k", "/c/Private/y.k", "/d/private"});
+  kpPath path = makePath();
+  kpDir b = kpAddDir(path, "/b", kpAddAtEnd);
+  kpDir c = kpAddDir(path, "/c", kpAddAtEnd);
+  kpDir d = kpAddDir(path, "/d", kpAddAtEnd);
+  EXPECT_EQ(dirName(kpGetPrivateDir(b)), "/b/PRIVATE");
+  EXPECT_EQ(fileEntries(kpGetPrivateDir(b)), Names{"x.k"});
+  EXPECT_EQ(dirName(kpGetPrivateDir(c)), "/c/Private");
+  EXPECT_EQ(kpGetDirType(kpGetPrivateDir(d)), kpDirNone);
+  EXPECT_EQ(describeFiles(d), Names{"private guess 0"});
+  EXPECT_EQ(host().calls(Callback::IsDirectory, "/d/private"), 1u);
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/d/private"), 0u);
+}
+
+TEST_F(Scan, AttributeWordsDecideWhereTheyCanAndSpecialNamesAreStillProbed) {
+  host().setAttributesByDefault(true);
+  host().addTree({"/a/f.k", "/a/g.k", "/a/h.k", "/a/both.k", "/a/sub/", "/a/@/", "/a/+a.b/",
+                  "/a/@Q/", "/a/odd", "/a/@W/", "/a/@N", "/a/+S", "/a/either"});
+  host().addDirListedAsFile("/a/looks.k");
+  host().addDirListedAsFile("/a/@Z");
+  host().addDirListedAsFile("/a/notdir");
+  host().setEntryAttribute("/a/f.k", kAttrFile | kAttrClassDef);
+  host().setEntryAttribute("/a/g.k", kAttrFile | kAttrNotClassDef);
+  host().setEntryAttribute("/a/both.k", kAttrFile | kAttrClassDef | kAttrNotClassDef);
+  host().setEntryAttribute("/a/odd", 0);
+  host().setEntryAttribute("/a/@W", KPathConstants::U16_OOPSENTINEL);
+  host().setEntryAttribute("/a/@N", kAttrDirectory);
+  host().setEntryAttribute("/a/+S", kAttrDirectory | kAttrClassDef);
+  host().setEntryAttribute("/a/notdir", kAttrFile | kAttrClassDef);
+  host().setEntryAttribute("/a/either", kAttrFile | kAttrDirectory);  // the directory bit wins
+  kpPath path = makePath();
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+
+  EXPECT_EQ(describeFiles(a),
+            (Names{"f.k sure 1", "g.k sure 2", "h.k sure 0", "both.k sure 1", "odd guess 0",
+                   "@N guess 0", "+S guess 0", "looks.k sure 0", "@Z sure 0",
+                   "notdir sure 1"}));
+  EXPECT_EQ(subDirEntries(a), (Names{"sub", "@", "+a.b", "either"}));
+  for (PathSubDirItemInfo* sub : a.get()->subDirs) EXPECT_TRUE(sub->hasFlag(kItemConfirmed));
+  EXPECT_EQ(classDirEntries(a), (Names{"Q", "W"}));
+  EXPECT_EQ(host().callArguments(Callback::IsDirectory),
+            (Names{"/a/@Q", "/a/@W", "/a/@N", "/a/+S"}));
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/@Z"), 0u);
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/sub"), 0u);
+}
+
+TEST_F(Scan, NamesBeginningWithADotAreSkippedButKeepTheirAttributeWord) {
+  host().setDotEntries(false);
+  host().addTree({"/a/.x", "/a/sub/", "/a/f.k", "/a/.y/", "/a/g.k"});
+  host().setAttributes("/a", true);
+  host().setEntryAttribute("/a/.x", kAttrFile | kAttrClassDef);
+  host().setEntryAttribute("/a/f.k", kAttrFile | kAttrNotClassDef);
+  host().setEntryAttribute("/a/.y", kAttrFile | kAttrNotClassDef);
+  host().setEntryAttribute("/a/g.k", kAttrFile | kAttrClassDef);
+  ASSERT_EQ(host().listing("/a"), (Names{".x", "sub", "f.k", ".y", "g.k"}));
+  kpPath path = makePath();
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+  EXPECT_EQ(describeFiles(a), (Names{"f.k sure 2", "g.k sure 1"}));
+  EXPECT_EQ(subDirEntries(a), Names{"sub"});
+  EXPECT_EQ(recordOf(path, ".x"), nullptr);
+}
+
+class WhatEachDirectoryRecords : public Scan, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WhatEachDirectoryRecords, PackageClassAndPrivateDirectoriesKeepOnlyTheirKinds) {
+  const bool attributes = GetParam();
+  host().setAttributesByDefault(attributes);
+  host().addTree({"/a/+p/f.k", "/a/+p/sub/", "/a/+p/@C/", "/a/+p/+q/", "/a/+p/private/pp.k",
+                  "/a/@Q/Q.k", "/a/@Q/sub/", "/a/@Q/@R/", "/a/@Q/+r/", "/a/@Q/private/qp.k",
+                  "/a/private/p.k", "/a/private/sub/", "/a/private/@S/", "/a/private/+s/",
+                  "/a/private/private/", "/a/private/+file"});
+  host().setEntryAttribute("/a/private/p.k", kAttrFile | kAttrClassDef);
+  host().setEntryAttribute("/a/private/+file", kAttrFile | kAttrClassDef);
+  kpPath path = makePath();
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+  kpDir p = kpFindDirFullName(path, "/a/+p");
+  kpDir q = kpFindDirFullName(path, "/a/@Q");
+  kpDir priv = kpGetPrivateDir(a);
+  ASSERT_EQ(kpGetDirType(p), kpDirPackage);
+  ASSERT_EQ(kpGetDirType(q), kpDirClass);
+  ASSERT_EQ(kpGetDirType(priv), kpDirPrivate);
+
+  // Without attribute words an ordinary directory looks like a file.
+  const std::string sub = attributes ? "" : "sub";
+  auto withSub = [&](Names names) {
+    if (!sub.empty()) names.insert(names.begin() + 1, sub);
+    return names;
+  };
+  EXPECT_EQ(fileEntries(p), withSub({"f.k"}));
+  EXPECT_TRUE(subDirEntries(p).empty());
+  EXPECT_EQ(classDirEntries(p), Names{"C"});
+  EXPECT_EQ(packageDirEntries(p), Names{"q"});
+  EXPECT_EQ(kpGetDirType(kpGetPrivateDir(p)), kpDirPrivate);
+
+  EXPECT_EQ(fileEntries(q), withSub({"Q.k"}));
+  EXPECT_TRUE(subDirEntries(q).empty());
+  EXPECT_TRUE(classDirEntries(q).empty());
+  EXPECT_TRUE(packageDirEntries(q).empty());
+  EXPECT_EQ(kpGetDirType(kpGetPrivateDir(q)), kpDirPrivate);
+
+  Names privateFiles = withSub({"p.k"});
+  privateFiles.push_back("+file");
+  EXPECT_EQ(fileEntries(priv), privateFiles);
+  for (PathFileItemInfo* f : priv.get()->files) EXPECT_EQ(f->classdefState, 2u) << f->exactName();
+  EXPECT_TRUE(subDirEntries(priv).empty());
+  EXPECT_TRUE(classDirEntries(priv).empty());
+  EXPECT_TRUE(packageDirEntries(priv).empty());
+  EXPECT_EQ(priv.get()->privateDir, nullptr);
+
+  Names read = host().callArguments(Callback::ReadDirectory);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (Names{"/a", "/a/+p", "/a/+p/+q", "/a/+p/@C", "/a/+p/private", "/a/@Q",
+                         "/a/@Q/private", "/a/private"}));
+  Names added;
+  for (const bxtest::EventRecord& e : host().eventsOf(kpEventDirAdded)) added.push_back(e.dirName);
+  EXPECT_EQ(added.size(), 8u);
+  EXPECT_EQ(added.back(), "/a");
+  Names sortedAdded = added;
+  std::sort(sortedAdded.begin(), sortedAdded.end());
+  EXPECT_EQ(sortedAdded, read);
+  // A directory is announced after everything inside it.
+  auto at = [&](const char* name) { return std::find(added.begin(), added.end(), name); };
+  EXPECT_LT(at("/a/+p/+q"), at("/a/+p"));
+  EXPECT_LT(at("/a/@Q/private"), at("/a/@Q"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, WhatEachDirectoryRecords, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithAttributes" : "WithoutAttributes");
+                         });
+
+TEST_F(Scan, AFailedListingIsAnEmptyDirectory) {
+  host().addTree({"/a/f.k", "/a/@Q/Q.k", "/b/g.k"});
+  host().setListingFails("/a/@Q", true);
+  host().setListingFails("/b", true);
+  kpPath path = makePath();
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+  kpDir b = kpAddDir(path, "/b", kpAddAtEnd);
+  kpDir q = kpFindDirFullName(path, "/a/@Q");
+  EXPECT_EQ(kpGetDirType(q), kpDirClass);
+  EXPECT_TRUE(fileEntries(q).empty());
+  EXPECT_EQ(kpGetDirType(b), kpDirPath);
+  EXPECT_TRUE(fileEntries(b).empty());
+  EXPECT_EQ(fileEntries(a), Names{"f.k"});
+  EXPECT_TRUE(host().errors().empty());
+  EXPECT_TRUE(host().warnings().empty());
+}
+
+TEST_F(Scan, EveryListingIsFreedExactlyOnce) {
+  host().setAttributesByDefault(true);
+  host().addTree({"/a/f.k", "/a/@Q/private/p.k", "/a/+p/+q/g.k", "/b/h.k"});
+  for (bool plainMalloc : {false, true}) {
+    SCOPED_TRACE(plainMalloc ? "plain malloc" : "host allocator");
+    host().setPlainMallocListings(plainMalloc);
+    { kpPath warm = makePath("warm-up"); }
+    const int64_t before = blocksInUse();
+    const size_t handedOutBefore = host().listingBlocksHandedOut();
+    {
+      kpPath path = makePath();
+      kpAddDirsString(path, "/a:/b", kpAddAtEnd);
+      kpReplacePath(path, "/b");
+    }
+    const int64_t handedOut =
+        static_cast<int64_t>(host().listingBlocksHandedOut() - handedOutBefore);
+    EXPECT_EQ(handedOut, 2 * 7);  // names and words of seven listings, cwd included
+    // Host-allocated listings balance out; malloc'ed ones are only seen freed.
+    EXPECT_EQ(blocksInUse(), plainMalloc ? before - handedOut : before);
+  }
+}
+
+TEST_F(Scan, AHiddenCurrentDirectoryListsAsEmptyWithoutAskingTheHost) {
+  host().addTree({cwd_ + "/here.k", "/a/f.k"});
+  kpPath path = makePath();
+  ASSERT_EQ(fileEntries(kpGetCWD(path)), Names{"here.k"});
+  kpHideCWD(path, true);
+  EXPECT_TRUE(fileEntries(kpGetCWD(path)).empty());
+  host().resetCalls();
+
+  kpDir again = kpAddDir(path, cwd_.c_str(), kpAddAtEnd);
+  ASSERT_EQ(kpGetDirType(again), kpDirPath);
+  EXPECT_TRUE(fileEntries(again).empty());
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, cwd_), 0u);
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+  EXPECT_EQ(fileEntries(a), Names{"f.k"});
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 1u);
+}
+
+TEST_F(Scan, AHiddenRootCurrentDirectoryListsAsEmptyToo) {
+  host().addTree({"/top.k"});
+  kpPath owner = makePath("owner");
+  kpPath path = makePath("second");
+  ASSERT_EQ(kpSetCWDName(path, "/"), nullptr);
+  ASSERT_EQ(dirName(kpGetCWD(path)), "/");
+  kpHideCWD(path, true);
+  host().resetCalls();
+  kpDir root = kpAddDir(path, "/", kpAddAtEnd);
+  ASSERT_EQ(kpGetDirType(root), kpDirPath);
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/"), 0u);
+  EXPECT_TRUE(fileEntries(root).empty());
+}
+
+TEST_F(Scan, AReReadKeepsWhatIsStillThereAndDropsTheRest) {
+  host().setAttributesByDefault(true);
+  host().addTree({"/a/f.k", "/a/g.k", "/a/@Q/", "/a/@Gone/", "/a/sub/", "/a/old/"});
+  host().setEntryAttribute("/a/f.k", kAttrFile | kAttrClassDef);
+  kpPath path = makePath();
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+  PathFileItemInfo* f = a.get()->findFile("f.k");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->classdefState, 1u);
+  kpDir q = kpFindDirFullName(path, "/a/@Q");
+  kpDir gone = kpFindDirFullName(path, "/a/@Gone");
+
+  host().remove("/a/g.k");
+  host().remove("/a/@Gone");
+  host().remove("/a/old");
+  host().addTree({"/a/new.k", "/a/@New/"});
+  host().setEntryAttribute("/a/new.k", kAttrFile | kAttrClassDef);
+  host().setEntryAttribute("/a/f.k", kAttrFile | kAttrNotClassDef);
+  host().clearEvents();
+  host().resetCalls();
+
+  kpRefreshDirectory(a, kpRefreshForce);
+  EXPECT_EQ(a.get()->findFile("f.k"), f);
+  EXPECT_EQ(f->classdefState, 0u);
+  EXPECT_TRUE(f->hasFlag(kItemConfirmed));
+  EXPECT_EQ(describeFiles(a), (Names{"f.k sure 0", "new.k sure 1"}));
+  EXPECT_EQ(classDirEntries(a), (Names{"Q", "New"}));
+  EXPECT_TRUE(kpIsSameDir(kpFindDirFullName(path, "/a/@Q"), q));
+  EXPECT_TRUE(kpIsDirHandleValid(q));
+  EXPECT_FALSE(kpIsDirHandleValid(gone));
+  EXPECT_EQ(subDirEntries(a), Names{"sub"});
+  EXPECT_EQ(recordOf(path, "g"), nullptr);
+  EXPECT_EQ(recordOf(path, "old"), nullptr);
+  Names removed;
+  for (const bxtest::EventRecord& e : host().eventsOf(kpEventDirRemoved)) {
+    removed.push_back(e.dirName);
+  }
+  EXPECT_EQ(removed, Names{"/a/@Gone"});
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 1u);
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/@Q"), 0u);
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/@New"), 1u);
+}
+
+TEST_F(Scan, AFileEntryFoundToBeADirectoryBecomesASubdirectoryOfItsBaseName) {
+  host().addTree({"/a/sub/", "/a/x.d/", "/a/keep.k"});
+  kpPath path = makePath();
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+  PathNameInfo* subRecord = recordOf(path, "sub");
+  PathNameInfo* xRecord = recordOf(path, "x");  // the file x.d is filed as x
+  ASSERT_NE(subRecord, nullptr);
+  ASSERT_NE(xRecord, nullptr);
+
+  convertFileToSubDir(a.get()->findFile("sub"));
+  convertFileToSubDir(a.get()->findFile("x.d"));
+  EXPECT_EQ(fileEntries(a), Names{"keep.k"});
+  EXPECT_EQ(subDirEntries(a), (Names{"sub", "x"}));
+  for (PathSubDirItemInfo* sub : a.get()->subDirs) EXPECT_TRUE(sub->hasFlag(kItemConfirmed));
+  EXPECT_EQ(recordOf(path, "sub"), subRecord);
+  EXPECT_EQ(sameNameList(path, "sub", NameCategoryTopSubdirs), Names{"/a/sub"});
+  EXPECT_TRUE(sameNameList(path, "sub", NameCategoryTopFiles).empty());
+  EXPECT_EQ(sameNameList(path, "x", NameCategoryTopSubdirs), Names{"/a/x"});
+  EXPECT_EQ(recordOf(path, "x"), xRecord);
+  EXPECT_TRUE(static_cast<PathDirItemInfo*>(a.get())->newItems.empty());
+}
+
+// ---- Names too long to hold.
+
+TEST_F(Scan, NamesAreFiledOnlyWhenTheirFullNamesFit) {
+  const std::string base = bxtest::longDirName(1010);
+  const std::string ss = base + "/+p/+q/+rr/+ss";
+  ASSERT_EQ(ss.size(), 1024u);
+  const std::string fits = std::string(200, 'h') + "." + std::string(54, 'e');   // 1280 in ss
+  const std::string over = std::string(200, 'i') + "." + std::string(55, 'e');   // 1281 in ss
+  const std::string base256 = std::string(256, 'b') + ".k";
+  const std::string base257 = std::string(257, 'c') + ".k";
+  const std::string bare257(257, 'd');
+  host().addTree({base + "/+p/@R/private/f.k", ss + "/g.k", ss + "/+t/", ss + "/private/",
+                  ss + "/" + fits, ss + "/" + over, base + "/@Q/private/", base + "/private/",
+                  "/s/" + base256, "/s/" + base257, "/s/" + bare257});
+  kpPath path = makePath();
+  ASSERT_EQ(kpGetDirType(kpAddDir(path, base.c_str(), kpAddAtEnd)), kpDirPath);
+  kpDir s = kpAddDir(path, "/s", kpAddAtEnd);
+
+  kpDir rPrivate = kpFindDirFullName(path, (base + "/+p/@R/private").c_str());
+  ASSERT_EQ(kpGetDirType(rPrivate), kpDirPrivate);
+  EXPECT_EQ(kpGetDirNameLen(rPrivate), 1024);
+  EXPECT_EQ(fileEntries(rPrivate), Names{"f.k"});
+
+  kpDir ssDir = kpFindDirFullName(path, ss.c_str());
+  ASSERT_EQ(kpGetDirType(ssDir), kpDirPackage);
+  EXPECT_EQ(fileEntries(ssDir), (Names{"g.k", fits}));
+  EXPECT_EQ(bxtest::itemName(ssDir.get()->files[1]).size(), 1280u);
+  EXPECT_TRUE(packageDirEntries(ssDir).empty());
+  EXPECT_EQ(ssDir.get()->privateDir, nullptr);
+  EXPECT_EQ(recordOf(path, "t"), nullptr);
+  EXPECT_EQ(recordOf(path, over.substr(0, 200).c_str()), nullptr);
+  EXPECT_EQ(kpGetDirType(kpGetPrivateDir(kpFindDirFullName(path, (base + "/@Q").c_str()))),
+            kpDirPrivate);
+  EXPECT_EQ(kpGetDirType(kpGetPrivateDir(kpFindDirFullName(path, base.c_str()))), kpDirPrivate);
+
+  EXPECT_EQ(fileEntries(s), Names{base256});
+  EXPECT_EQ(recordOf(path, std::string(257, 'c').c_str()), nullptr);
+  EXPECT_EQ(recordOf(path, bare257.c_str()), nullptr);
+
+  for (Callback callback : {Callback::ReadDirectory, Callback::IsDirectory}) {
+    for (const std::string& name : host().callArguments(callback)) {
+      EXPECT_LE(name.size(), 1024u) << bxtest::callbackName(callback);
+    }
+  }
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, ss + "/+t"), 0u);
+
+  host().clearMessages();
+  EXPECT_EQ(kpGetDirType(kpFindDirFullName(path, (ss + "/+t").c_str())), kpDirNone);
+  EXPECT_EQ(host().warnings(), Names{"Directory name too long: " + ss + "/+t"});
+}
+
+TEST_F(Scan, APathDirectoryNearTheLimitKeepsOnlyTheSpecialDirectoriesThatFit) {
+  const std::string base = bxtest::longDirName(1020);
+  host().addTree({base + "/@Q/Q.k", base + "/@Q/private/", base + "/+p/+q/", base + "/private/",
+                  base + "/sub/", base + "/f.k"});
+  kpPath path = makePath();
+  kpDir dir = kpAddDir(path, base.c_str(), kpAddAtEnd);
+  ASSERT_EQ(kpGetDirType(dir), kpDirPath);
+  EXPECT_EQ(classDirEntries(dir), Names{"Q"});
+  EXPECT_EQ(packageDirEntries(dir), Names{"p"});
+  EXPECT_EQ(kpGetDirType(kpGetPrivateDir(dir)), kpDirNone);
+  EXPECT_EQ(fileEntries(dir), (Names{"sub", "f.k"}));
+  kpDir q = kpFindDirFullName(path, (base + "/@Q").c_str());
+  EXPECT_EQ(fileEntries(q), Names{"Q.k"});
+  EXPECT_EQ(kpGetDirType(kpGetPrivateDir(q)), kpDirNone);
+  EXPECT_TRUE(packageDirEntries(kpFindDirFullName(path, (base + "/+p").c_str())).empty());
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, base + "/private"), 0u);
+  EXPECT_EQ(host().calls(Callback::IsDirectory, base + "/private"), 0u);
+}
+
+}  // namespace
