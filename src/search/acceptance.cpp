@@ -65,6 +65,7 @@ void kpSearchContextI::splitSearchName() {
 int kpSearchContextI::matchExtension(PathItemInfo* candidate) const {
   const char* e = candidate->getExtension();
   const char* x = extension_;
+  // An array holding no extension at all counts as no list.
   if (extensions_.empty()) {
     if (x != nullptr && (e == nullptr || compareNames(e, x, caseFlag_) != 0)) return 0;
     return -1;

@@ -131,6 +131,7 @@ TEST_F(SearchCallTest, ExtensionIndicesFollowTheListOrder) {
   const char* kEmpty[] = {"k", "", nullptr};
   const char* dotTxt[] = {".", "txt", nullptr};
   const char* dotK[] = {".k", nullptr};
+  const char* noEntries[] = {nullptr};
   struct Case {
     const char* name;
     const char** extensions;
@@ -142,6 +143,7 @@ TEST_F(SearchCallTest, ExtensionIndicesFollowTheListOrder) {
       {"f", kEmpty, {"/a/f.k#1", "/a/f#2"}},
       {"f", dotTxt, {"/a/f.txt#2", "/a/f#1"}},
       {"f", dotK, {"/a/f.k#1"}},
+      {"f", noEntries, {"/a/f.k#-1", "/a/f.p#-1", "/a/f.txt#-1", "/a/f#-1"}},
       {"f.k", nullptr, {"/a/f.k#-1"}},
       {"f.k", pk, {"/a/f.k#2"}},
   };

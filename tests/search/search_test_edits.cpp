@@ -125,7 +125,7 @@ TEST_F(SearchEditTest, ARemovedPathEndsItsOpenSearches) {
 // termination and the end's stability are checked here; the sanitizer
 // build checks that no call reads freed memory.
 TEST_F(SearchEditTest, EveryEditAtEveryPointLeavesEverySearchSound) {
-  struct SearchSpec {
+  struct SearchCase {
     const char* label;
     int kind;
     const char* name;
@@ -195,10 +195,10 @@ TEST_F(SearchEditTest, EveryEditAtEveryPointLeavesEverySearchSound) {
       [](kpSearch* s) { char n[1281]; kpDir d; return kpFindNextFileBounded(s, &d, n); },
   };
   const int callCount = static_cast<int>(sizeof calls / sizeof calls[0]);
-  for (const SearchSpec& spec : searches) {
+  for (const SearchCase& wanted : searches) {
     for (const Edit& edit : edits) {
       for (int editAfter = 0; editAfter < 4; ++editAfter) {
-        SCOPED_TRACE(std::string(spec.label) + " / " + edit.label + " after " +
+        SCOPED_TRACE(std::string(wanted.label) + " / " + edit.label + " after " +
                      std::to_string(editAfter));
         kpTerminate();
         host().reset();
@@ -206,8 +206,8 @@ TEST_F(SearchEditTest, EveryEditAtEveryPointLeavesEverySearchSound) {
         build(false);  // unconfirmed entries: confirmations run too
         host().addDir("/a/f");  // a directory the listing shows as a file
         kpRefreshDirectory(dirNamed(path_, "/a"), kpRefreshForce);
-        kpDir scope = spec.scope != nullptr ? dirNamed(path_, spec.scope) : kpGetNullDir(path_);
-        SearchHolder search(createSearch(path_, spec.name, nullptr, scope.get(), spec.kind,
+        kpDir scope = wanted.scope != nullptr ? dirNamed(path_, wanted.scope) : kpGetNullDir(path_);
+        SearchHolder search(createSearch(path_, wanted.name, nullptr, scope.get(), wanted.kind,
                                          kpCheckReadable, kpCaseSensitive));
         ASSERT_NE(search.get(), nullptr);
         int quiet = 0;  // consecutive calls that found nothing
