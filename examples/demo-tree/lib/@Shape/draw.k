@@ -1,0 +1,4 @@
+function draw(s)
+% draw  Method of Shape.
+disp(s);
+end

@@ -1,0 +1,4 @@
+function plot(s)
+% plot  Method of Signal.
+disp(s.data);
+end

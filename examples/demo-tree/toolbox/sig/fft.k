@@ -1,0 +1,4 @@
+function y = fft(x)
+% fft  Toolbox function.
+y = x;
+end

@@ -1,0 +1,198 @@
+#include "tools_support.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace bxtools {
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+// The build directory: from the environment, else two levels above this
+// test program (<build>/tests/bxkpath_tools_tests).
+std::string binaryDir() {
+  std::string dir = environment("BXKPATH_BINARY_DIR");
+  if (!dir.empty()) return dir;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return ".";
+  dir.assign(exe, static_cast<size_t>(n));
+  for (int up = 0; up < 2; ++up) dir.erase(dir.rfind('/'));
+  return dir;
+}
+
+std::string kpathProgram() { return binaryDir() + "/tools/kpath/kpath"; }
+
+std::string demoTree() {
+  std::string tree = environment("BXKPATH_SOURCE_DIR") + "/examples/demo-tree";
+  char resolved[4096];
+  return realpath(tree.c_str(), resolved) != nullptr ? resolved : tree;
+}
+
+RunResult runKpath(const std::vector<std::string>& args, const std::string& dir,
+                   const std::map<std::string, std::string>& env) {
+  RunResult result;
+  std::string program = kpathProgram();
+  if (access(program.c_str(), X_OK) != 0) {
+    ADD_FAILURE() << "kpath is not built at " << program;
+    return result;
+  }
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return result;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(out[1]);
+    close(err[0]);
+    close(err[1]);
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    unsetenv("KPATH");
+    for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      } else {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::vector<Listed> listDirectory(const std::string& dir, bool* hadAttributes) {
+  std::vector<Listed> entries;
+  unsigned short* attributes = nullptr;
+  char* names = kpPosixReadDirectory(kpPath(), dir.c_str(), &attributes);
+  if (hadAttributes != nullptr) *hadAttributes = attributes != nullptr;
+  if (names == nullptr) return entries;
+  size_t i = 0;
+  for (const char* p = names; *p != '\0'; p += strlen(p) + 1, ++i) {
+    entries.push_back(Listed{p, attributes != nullptr ? attributes[i] : static_cast<unsigned short>(0)});
+  }
+  free(names);
+  free(attributes);
+  return entries;
+}
+
+std::vector<Event>& recordedEvents() {
+  static std::vector<Event> events;
+  return events;
+}
+
+void recordEvent(kpEventType event, kpDir dir) {
+  char name[KP_FULL_NAME_BUFFER_SIZE];
+  name[0] = '\0';
+  if (kpGetDirType(dir) != kpDirNone) kpGetDirName(dir, name);
+  recordedEvents().push_back(Event{event, name});
+}
+
+std::vector<std::string> eventsOf(kpEventType event) {
+  std::vector<std::string> dirs;
+  for (const Event& e : recordedEvents()) {
+    if (e.event == event) dirs.push_back(e.dir);
+  }
+  return dirs;
+}
+
+std::vector<std::string> allVisible(kpPath path, const std::string& name, const std::string& dir) {
+  static const char* extensions[] = {"k", "p", nullptr};
+  std::vector<std::string> files;
+  std::string scope = dir;
+  if (scope.empty()) {
+    char cwd[KP_FULL_NAME_BUFFER_SIZE];
+    if (kpGetCWDName(path, cwd, sizeof cwd) != nullptr) scope = cwd;
+  }
+  kpSearch* search =
+      kpCreateDirnameVisibleSearch(path, scope.c_str(), name.c_str(), extensions, kpCheckReadable);
+  if (search == nullptr) return files;
+  char buffer[KP_FULL_NAME_BUFFER_SIZE];
+  kpDir where;
+  while (kpFindNextFile(search, &where, buffer) != 0) files.push_back(buffer);
+  kpDestroySearch(&search);
+  return files;
+}
+
+std::string firstVisible(kpPath path, const std::string& name, const std::string& dir) {
+  std::vector<std::string> files = allVisible(path, name, dir);
+  return files.empty() ? std::string() : files[0];
+}
+
+std::vector<std::string>& collectedMessages() {
+  static std::vector<std::string> messages;
+  return messages;
+}
+
+namespace {
+void collectError(const char* text) { collectedMessages().push_back(std::string("error: ") + text); }
+void collectWarning(const char* text) {
+  collectedMessages().push_back(std::string("warning: ") + text);
+}
+void collectInfo(const char* text) { collectedMessages().push_back(std::string("info: ") + text); }
+}  // namespace
+
+void installAdapter() {
+  kpPosixHostOptions options = {"test", nullptr, collectError, collectWarning, collectInfo, true};
+  ASSERT_TRUE(kpPosixInstallHost(&options));
+}
+
+std::string readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& name, const std::string& contents) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << contents;
+  if (!out) ADD_FAILURE() << "cannot write " << name;
+}
+
+std::string currentDirectory() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
+}
+
+}  // namespace bxtools

@@ -1,0 +1,346 @@
+#include "options.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace kpath {
+
+namespace {
+
+const char* const kCommands[] = {"which", "path", "shadows", "class", "ls", "cache", "watch"};
+
+bool isCommand(const std::string& word) {
+  for (const char* c : kCommands) {
+    if (word == c) return true;
+  }
+  return false;
+}
+
+enum class Arg { None, Value };
+
+struct OptionInfo {
+  const char* longName;
+  char shortName;
+  Arg arg;
+  const char* commands;  // space-separated commands that take it; null: every command
+};
+
+const OptionInfo kOptions[] = {
+    {"--path", 0, Arg::Value, nullptr},
+    {"--cwd", 0, Arg::Value, nullptr},
+    {"--ext", 0, Arg::Value, nullptr},
+    {"--cache", 0, Arg::Value, nullptr},
+    {"--root", 0, Arg::Value, nullptr},
+    {"--json", 0, Arg::None, nullptr},
+    {"--help", 'h', Arg::None, nullptr},
+    {"--version", 0, Arg::None, nullptr},
+    {"--from", 0, Arg::Value, "which"},
+    {"--all", 'a', Arg::None, "which"},
+    {"--methods", 0, Arg::None, "ls"},
+    {"--private", 0, Arg::None, "ls"},
+    {"--interval", 0, Arg::Value, "watch"},
+};
+
+bool appliesTo(const OptionInfo& info, const std::string& command) {
+  if (info.commands == nullptr) return true;
+  std::string list = std::string(" ") + info.commands + " ";
+  return list.find(" " + command + " ") != std::string::npos;
+}
+
+const OptionInfo* findOption(const std::string& name) {
+  for (const OptionInfo& info : kOptions) {
+    if (name == info.longName) return &info;
+    if (info.shortName != 0 && name.size() == 2 && name[0] == '-' && name[1] == info.shortName) {
+      return &info;
+    }
+  }
+  return nullptr;
+}
+
+bool parseInterval(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = strtod(text.c_str(), &end);
+  if (end == nullptr || *end != '\0' || !(v > 0.0) || v > 86400.0) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+  struct Pending {
+    const OptionInfo* info;
+    std::string name;
+    std::string value;
+  };
+  std::vector<Pending> given;
+  std::vector<std::string> words;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      words.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg;
+    std::string value;
+    bool inlineValue = false;
+    size_t eq = arg.find('=');
+    if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      inlineValue = true;
+    }
+    const OptionInfo* info = findOption(name);
+    if (info == nullptr) {
+      error = "unknown option '" + name + "'";
+      return false;
+    }
+    if (info->arg == Arg::Value) {
+      if (!inlineValue) {
+        if (i + 1 >= argc) {
+          error = "option '" + name + "' needs a value";
+          return false;
+        }
+        value = argv[++i];
+      }
+    } else if (inlineValue) {
+      error = "option '" + name + "' takes no value";
+      return false;
+    }
+    given.push_back(Pending{info, name, value});
+  }
+
+  size_t next = 0;
+  if (next < words.size()) {
+    if (!isCommand(words[next])) {
+      error = "unknown command '" + words[next] + "'";
+      return false;
+    }
+    options.command = words[next++];
+  }
+  if (options.command == "cache" && next < words.size()) {
+    options.subcommand = words[next++];
+    if (options.subcommand != "write" && options.subcommand != "check") {
+      error = "cache: unknown subcommand '" + options.subcommand + "' (write or check)";
+      return false;
+    }
+  }
+  options.operands.assign(words.begin() + static_cast<long>(next), words.end());
+
+  for (const Pending& p : given) {
+    if (!appliesTo(*p.info, options.command)) {
+      error = "option '" + p.name + "' does not apply to " +
+              (options.command.empty() ? std::string("kpath without a command")
+                                       : "'" + options.command + "'");
+      return false;
+    }
+    std::string n = p.info->longName;
+    if (n == "--path") {
+      options.havePath = true;
+      options.pathList = p.value;
+    } else if (n == "--cwd") {
+      if (p.value.empty()) {
+        error = "option '--cwd' needs a directory";
+        return false;
+      }
+      options.cwd = p.value;
+    } else if (n == "--ext") {
+      options.ext = p.value;
+    } else if (n == "--cache") {
+      options.cache = p.value;
+    } else if (n == "--root") {
+      options.root = p.value;
+    } else if (n == "--json") {
+      options.json = true;
+    } else if (n == "--help") {
+      options.help = true;
+    } else if (n == "--version") {
+      options.version = true;
+    } else if (n == "--from") {
+      options.from = p.value;
+    } else if (n == "--all") {
+      options.all = true;
+    } else if (n == "--methods") {
+      options.methods = true;
+    } else if (n == "--private") {
+      options.privates = true;
+    } else if (n == "--interval") {
+      if (!parseInterval(p.value, options.interval)) {
+        error = "option '--interval' needs a number of seconds, got '" + p.value + "'";
+        return false;
+      }
+    }
+  }
+  if (options.help || options.version) return true;
+
+  if (!options.havePath) {
+    const char* env = getenv("KPATH");
+    if (env != nullptr) {
+      options.havePath = true;
+      options.pathList = env;
+    }
+  }
+
+  const std::string& c = options.command;
+  auto operandCount = [&](size_t min, size_t max, const char* what) {
+    if (options.operands.size() < min) {
+      error = c + (options.subcommand.empty() ? "" : " " + options.subcommand) + ": missing " + what;
+      return false;
+    }
+    if (options.operands.size() > max) {
+      error = c + (options.subcommand.empty() ? "" : " " + options.subcommand) +
+              ": unexpected argument '" + options.operands[max] + "'";
+      return false;
+    }
+    return true;
+  };
+  if (c.empty()) {
+    error = "no command given";
+    return false;
+  }
+  if (c == "which" || c == "class") {
+    if (!operandCount(1, 1, "NAME")) return false;
+    if (options.operands[0].empty()) {
+      error = c + ": NAME is empty";
+      return false;
+    }
+  } else if (c == "path" || c == "shadows" || c == "watch") {
+    if (!operandCount(0, 0, "")) return false;
+  } else if (c == "ls") {
+    if (!operandCount(0, 1, "DIR")) return false;
+    if (options.methods && options.privates) {
+      error = "ls: --methods and --private exclude each other";
+      return false;
+    }
+  } else if (c == "cache") {
+    if (options.subcommand.empty()) {
+      error = "cache: missing subcommand (write or check)";
+      return false;
+    }
+    if (!operandCount(1, 1, "FILE")) return false;
+    if (options.root.empty()) {
+      error = "cache " + options.subcommand + ": missing --root ROOT";
+      return false;
+    }
+    if (!options.cache.empty()) {
+      error = "cache " + options.subcommand + ": --cache does not apply; name the file as FILE";
+      return false;
+    }
+  }
+  if (!options.cache.empty() && options.root.empty()) {
+    error = "option '--cache' needs --root ROOT";
+    return false;
+  }
+  if (options.cache.empty() && !options.root.empty() && c != "cache") {
+    error = "option '--root' needs --cache FILE";
+    return false;
+  }
+  return true;
+}
+
+const char* helpText(const std::string& command) {
+  if (command == "which") {
+    return "usage: kpath which NAME [--from DIR] [-a|--all] [global options]\n"
+           "\n"
+           "Prints the file that code in DIR (default: the current directory) gets\n"
+           "for NAME: DIR's private functions first, then class constructors, then\n"
+           "the current directory, then the path in order. NAME may carry an\n"
+           "extension (area.k) and a package (geo.distance or geo/distance).\n"
+           "\n"
+           "  --from DIR   resolve as code in DIR does\n"
+           "  -a, --all    list every candidate in precedence order: the winner\n"
+           "               first, then what it shadows\n"
+           "\n"
+           "Exit status: 0 found, 1 nothing found, 2 usage error.\n";
+  }
+  if (command == "path") {
+    return "usage: kpath path [global options]\n"
+           "\n"
+           "Lists the directories of the path in order, the current directory\n"
+           "first, with the number of program files, @class directories, +package\n"
+           "directories and private functions in each.\n";
+  }
+  if (command == "shadows") {
+    return "usage: kpath shadows [global options]\n"
+           "\n"
+           "Lists every name defined in more than one place on the path (functions,\n"
+           "class constructors and package members), the winner first.\n"
+           "\n"
+           "Exit status: 0 (also when nothing is shadowed), 2 usage error.\n";
+  }
+  if (command == "class") {
+    return "usage: kpath class NAME [global options]\n"
+           "\n"
+           "Prints the class-definition file of a class: @NAME/NAME.k in a class\n"
+           "directory, or a NAME.k whose first word is classdef. Package classes\n"
+           "are written pkg.NAME.\n"
+           "\n"
+           "Exit status: 0 found, 1 not found, 2 usage error.\n";
+  }
+  if (command == "ls") {
+    return "usage: kpath ls [DIR] [--methods|--private] [global options]\n"
+           "\n"
+           "Lists the entries of DIR (default: the current directory), which must be\n"
+           "on the path or inside a path directory (@class, +package, private):\n"
+           "files, then +packages/, @classes/, private/ and plain subdirectories/.\n"
+           "\n"
+           "  --methods    the program files of every @class directory (of DIR only\n"
+           "               when DIR is given)\n"
+           "  --private    the program files of every private directory (of DIR\n"
+           "               only when DIR is given)\n";
+  }
+  if (command == "cache") {
+    return "usage: kpath cache write FILE --root ROOT [--path DIRS]\n"
+           "       kpath cache check FILE --root ROOT [--path DIRS]\n"
+           "\n"
+           "write  reads the directories under ROOT/toolbox (those of --path or\n"
+           "       $KPATH that lie there; without a path, every plain directory\n"
+           "       below ROOT/toolbox), notes which program files are class\n"
+           "       definitions, and writes them to the toolbox cache FILE.\n"
+           "check  loads FILE for ROOT, adds the same directories through it, and\n"
+           "       reports the directories it holds, the lookups it answered, load\n"
+           "       errors, and directories whose contents changed on disk since.\n"
+           "\n"
+           "Exit status: 0 good, 1 the file could not be written, loaded, or is\n"
+           "stale, 2 usage error.\n";
+  }
+  if (command == "watch") {
+    return "usage: kpath watch [--interval S] [global options]\n"
+           "\n"
+           "Keeps the path loaded, refreshes it every S seconds (default 1) and\n"
+           "prints a line for every directory read again, added or removed, until\n"
+           "interrupted (Ctrl-C). With --json, one JSON object per line.\n";
+  }
+  return "usage: kpath COMMAND [ARGS] [options]\n"
+         "\n"
+         "Resolves names on a search path the way the runtime does.\n"
+         "\n"
+         "Commands:\n"
+         "  which NAME     the file code gets for NAME (-a: every candidate)\n"
+         "  path           the directories in order, with what they hold\n"
+         "  shadows        names defined in more than one place\n"
+         "  class NAME     the class-definition file of a class\n"
+         "  ls [DIR]       entries of a directory (--methods, --private)\n"
+         "  cache write FILE --root ROOT   write a toolbox path cache\n"
+         "  cache check FILE --root ROOT   load one and check it\n"
+         "  watch          print changes as directories change\n"
+         "\n"
+         "Global options:\n"
+         "  --path DIR:DIR...   the path (default: $KPATH)\n"
+         "  --cwd DIR           the current directory (default: the process's)\n"
+         "  --ext k,p           program file extensions (default: k,p)\n"
+         "  --cache FILE --root ROOT   take ROOT/toolbox from a cache file\n"
+         "  --json              output for scripts\n"
+         "  -h, --help          help (kpath COMMAND --help for a command)\n"
+         "  --version           the library's version\n"
+         "\n"
+         "Exit status: 0 success, 1 nothing found or failure, 2 usage error.\n";
+}
+
+}  // namespace kpath

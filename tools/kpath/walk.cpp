@@ -1,0 +1,134 @@
+#include "walk.h"
+
+#include <algorithm>
+
+namespace kpath {
+
+std::string dirName(const kpDir& dir) {
+  if (kpGetDirType(dir) == kpDirNone) return std::string();
+  char buffer[KP_FULL_NAME_BUFFER_SIZE];
+  kpGetDirName(dir, buffer);
+  return buffer;
+}
+
+std::string lastComponent(const std::string& name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+const char* kindLabel(kpDirType type) {
+  switch (type) {
+    case kpDirCurrent:
+      return "cwd";
+    case kpDirPath:
+      return "path";
+    case kpDirPackage:
+      return "package";
+    case kpDirClass:
+      return "class";
+    case kpDirPrivate:
+      return "private";
+    default:
+      return "none";
+  }
+}
+
+std::vector<kpDir> pathDirs(kpPath path) {
+  std::vector<kpDir> dirs;
+  kpDir dir = kpGetNextPathDir(kpGetNullDir(path));
+  while (kpGetDirType(dir) != kpDirNone) {
+    dirs.push_back(dir);
+    dir = kpGetNextPathDir(dir);
+  }
+  return dirs;
+}
+
+namespace {
+
+std::vector<std::string> filesFrom(kpSearch* search) {
+  std::vector<std::string> names;
+  if (search == nullptr) return names;
+  char buffer[KP_FULL_NAME_BUFFER_SIZE];
+  kpDir where;
+  while (kpFindNextFile(search, &where, buffer) != 0) names.push_back(buffer);
+  kpDestroySearch(&search);
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> filesOf(kpDir dir, const char** extensions) {
+  if (kpGetDirType(dir) == kpDirNone) return {};
+  return filesFrom(kpCreateDirSearch(dir, nullptr, extensions, kpNoReadCheck));
+}
+
+std::vector<std::string> subdirsOf(kpDir dir) {
+  std::vector<std::string> names;
+  if (kpGetDirType(dir) == kpDirNone) return names;
+  kpSearch* search = kpCreateDirSearch(dir, nullptr, nullptr, kpNoReadCheck);
+  if (search == nullptr) return names;
+  char buffer[KP_FULL_NAME_BUFFER_SIZE];
+  kpDir where;
+  while (kpFindNextSubdirectory(search, &where, buffer) != 0) names.push_back(buffer);
+  kpDestroySearch(&search);
+  return names;
+}
+
+std::vector<kpDir> classDirsOf(kpDir dir) {
+  std::vector<kpDir> dirs;
+  kpDir next = kpGetMethodDirs(dir, dir);
+  while (kpGetDirType(next) != kpDirNone) {
+    dirs.push_back(next);
+    next = kpGetMethodDirs(dir, next);
+  }
+  return dirs;
+}
+
+std::vector<kpDir> packageDirsOf(kpDir dir) {
+  std::vector<kpDir> dirs;
+  kpDir next = kpGetPackageDirs(dir, dir);
+  while (kpGetDirType(next) != kpDirNone) {
+    dirs.push_back(next);
+    next = kpGetPackageDirs(dir, next);
+  }
+  return dirs;
+}
+
+kpDir privateDirOf(kpDir dir) {
+  if (kpGetDirType(dir) == kpDirNone) return kpDir();
+  kpDir p = kpGetPrivateDir(dir);
+  return kpGetDirType(p) == kpDirNone ? kpDir() : p;
+}
+
+std::vector<std::string> privateFilesOf(kpDir dir, const char** extensions) {
+  if (kpGetDirType(privateDirOf(dir)) == kpDirNone) return {};
+  return filesFrom(kpCreatePrivateSearch(dir, nullptr, extensions, kpNoReadCheck));
+}
+
+namespace {
+
+void collect(kpDir dir, const std::string& prefix, std::vector<std::string>& out) {
+  for (const std::string& f : filesOf(dir, nullptr)) out.push_back(prefix + lastComponent(f));
+  for (const std::string& s : subdirsOf(dir)) out.push_back(prefix + lastComponent(s) + "/");
+  std::vector<kpDir> nested = packageDirsOf(dir);
+  for (const kpDir& c : classDirsOf(dir)) nested.push_back(c);
+  kpDir p = privateDirOf(dir);
+  if (kpGetDirType(p) != kpDirNone) nested.push_back(p);
+  for (const kpDir& d : nested) {
+    std::string sub = prefix + lastComponent(dirName(d)) + "/";
+    out.push_back(sub);
+    collect(d, sub, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> snapshot(kpDir dir) {
+  std::vector<std::string> out;
+  if (kpGetDirType(dir) == kpDirNone) return out;
+  collect(dir, "", out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace kpath

@@ -1,0 +1,42 @@
+// Walking what a path holds through the library's searches and directory
+// accessors.
+#ifndef KPATH_WALK_H
+#define KPATH_WALK_H
+
+#include <string>
+#include <vector>
+
+#include "bxkpath.h"
+
+namespace kpath {
+
+// The full name of a directory (empty for the null directory).
+std::string dirName(const kpDir& dir);
+// The text after the last '/'.
+std::string lastComponent(const std::string& name);
+// "cwd", "path", "package", "class", "private" (or "none").
+const char* kindLabel(kpDirType type);
+
+// The path's directories in order, the current directory first.
+std::vector<kpDir> pathDirs(kpPath path);
+// The full names of the files directly in a directory (a Dir search without
+// a name); extensions null for every file.
+std::vector<std::string> filesOf(kpDir dir, const char** extensions);
+// The full names of the plain subdirectories of a directory.
+std::vector<std::string> subdirsOf(kpDir dir);
+// The @class and +package directories of a directory, in its order.
+std::vector<kpDir> classDirsOf(kpDir dir);
+std::vector<kpDir> packageDirsOf(kpDir dir);
+// The private directory, or an empty handle.
+kpDir privateDirOf(kpDir dir);
+// The program files of a directory's private directory.
+std::vector<std::string> privateFilesOf(kpDir dir, const char** extensions);
+
+// Everything a directory holds, as sorted relative names: files as "f.k",
+// plain subdirectories as "sub/", and the contents of class, package and
+// private directories below "@C/", "+p/" and "private/".
+std::vector<std::string> snapshot(kpDir dir);
+
+}  // namespace kpath
+
+#endif
