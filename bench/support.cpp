@@ -376,22 +376,32 @@ long ownModificationTime(kpPath, const char* name) {
 
 }  // namespace
 
+namespace {
+// BXKPATH_BENCH_OWN_HOST=1 picks the bench's own host even when the
+// adapter is built.
+bool useOwnHost() {
+#if defined(BXKPATH_BENCH_POSIX_ADAPTER)
+  return envLong("BXKPATH_BENCH_OWN_HOST", 0) != 0;
+#else
+  return true;
+#endif
+}
+}  // namespace
+
 HostFns posixHost() {
 #if defined(BXKPATH_BENCH_POSIX_ADAPTER)
-  return HostFns{kpPosixReadDirectory, kpPosixDirAccessibility, kpPosixIsReadable,
-                 kpPosixIsDirectory, kpPosixModificationTime};
-#else
+  if (!useOwnHost()) {
+    return HostFns{kpPosixReadDirectory, kpPosixDirAccessibility, kpPosixIsReadable,
+                   kpPosixIsDirectory, kpPosixModificationTime};
+  }
+#endif
   return HostFns{ownReadDirectory, ownDirAccessibility, ownIsReadable, ownIsDirectory,
                  ownModificationTime};
-#endif
 }
 
 const char* posixHostName() {
-#if defined(BXKPATH_BENCH_POSIX_ADAPTER)
-  return "host/posix adapter";
-#else
-  return "bench opendir/readdir host";
-#endif
+  return useOwnHost() ? "the bench's own opendir/readdir host"
+                      : "the library's POSIX host adapter (host/posix)";
 }
 
 // ---- The instrumented layer.

@@ -13,6 +13,7 @@
 //   BXKPATH_BENCH_CACHE_FILES  files per toolbox directory (20)
 //   BXKPATH_BENCH_DELAY_US     delay of the slow host, per listing and stat (100)
 //   BXKPATH_BENCH_SMOKE        1: every benchmark runs once, one repetition
+//   BXKPATH_BENCH_OWN_HOST     1: the bench's own POSIX host, not the adapter
 #ifndef BXKPATH_BENCH_SUPPORT_H
 #define BXKPATH_BENCH_SUPPORT_H
 
@@ -91,9 +92,9 @@ class MemFs {
 // A tree of count directories under root, as dirNames/fileNames describe.
 void addMemTree(const std::string& root, int count, int files, bool shared);
 
-// The bench's own host on the real file system: opendir/readdir listings
-// with attribute words from d_type, stat for the rest. When the library's
-// POSIX adapter is built, posixHost() returns its callbacks instead.
+// A host on the real file system: the library's POSIX adapter when it is
+// built (and BXKPATH_BENCH_OWN_HOST is not set), else the bench's own
+// opendir/readdir host (attribute words from d_type, stat for the rest).
 HostFns posixHost();
 const char* posixHostName();
 
