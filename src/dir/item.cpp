@@ -87,31 +87,40 @@ void PathItemInfo::destroyIfUnused() {
 
 void PathItemInfo::linkIn() {
   if (nameInfo == nullptr) return;
-  PathItemInfo* oldHead = nameInfo->head(nameCategory());
+  int category = nameCategory();
+  PathItemInfo* oldHead = nameInfo->head(category);
   nextSameName = oldHead;
   prevSameName = nullptr;
-  if (oldHead != nullptr) oldHead->prevSameName = this;
+  if (oldHead != nullptr) {
+    oldHead->prevSameName = this;
+  } else {
+    nameInfo->tails[category] = this;
+  }
   registerAsHead();
   if (pathDir != nullptr) pathDir->newItems.push_back(this);
 }
 
 namespace {
 
-// Cuts the run first..last out of its list, keeping the head current.
-void cutRun(PathItemInfo* first, PathItemInfo* last, PathItemInfo*& head) {
+// Cuts the run first..last out of its list, keeping head and tail current.
+void cutRun(PathItemInfo* first, PathItemInfo* last, PathItemInfo*& head, PathItemInfo*& tail) {
   if (first->prevSameName != nullptr) {
     first->prevSameName->nextSameName = last->nextSameName;
   } else {
     head = last->nextSameName;
   }
-  if (last->nextSameName != nullptr) last->nextSameName->prevSameName = first->prevSameName;
+  if (last->nextSameName != nullptr) {
+    last->nextSameName->prevSameName = first->prevSameName;
+  } else {
+    tail = first->prevSameName;
+  }
   first->prevSameName = nullptr;
   last->nextSameName = nullptr;
 }
 
 // Inserts the run first..last after `before` (at the front when null).
 void insertRunAfter(PathItemInfo* first, PathItemInfo* last, PathItemInfo* before,
-                    PathItemInfo*& head) {
+                    PathItemInfo*& head, PathItemInfo*& tail) {
   PathItemInfo* after = before != nullptr ? before->nextSameName : head;
   first->prevSameName = before;
   last->nextSameName = after;
@@ -120,14 +129,20 @@ void insertRunAfter(PathItemInfo* first, PathItemInfo* last, PathItemInfo* befor
   } else {
     head = first;
   }
-  if (after != nullptr) after->prevSameName = last;
+  if (after != nullptr) {
+    after->prevSameName = last;
+  } else {
+    tail = last;
+  }
 }
 
 }  // namespace
 
 void PathItemInfo::resortInNameList() {
   if (nameInfo == nullptr || !linked()) return;
-  PathItemInfo*& head = nameInfo->head(nameCategory());
+  int category = nameCategory();
+  PathItemInfo*& head = nameInfo->head(category);
+  PathItemInfo*& tail = nameInfo->tails[category];
   int p = itemPosition();
   int q = prevSameName != nullptr ? prevSameName->itemPosition() : 0;
   if (p == q) return;
@@ -140,21 +155,26 @@ void PathItemInfo::resortInNameList() {
   }
   PathItemInfo* follower = last->nextSameName;
   if (follower != nullptr && p > follower->itemPosition()) {
-    // Move forward, before the first later item whose position is >= p.
+    // Move forward, before the first later item whose position is >= p;
+    // straight behind the tail when every later item precedes the run.
     PathItemInfo* before = follower;
-    while (before->nextSameName != nullptr && before->nextSameName->itemPosition() < p) {
-      before = before->nextSameName;
+    if (tail != nullptr && tail->itemPosition() < p) {
+      before = tail;
+    } else {
+      while (before->nextSameName != nullptr && before->nextSameName->itemPosition() < p) {
+        before = before->nextSameName;
+      }
     }
-    cutRun(first, last, head);
-    insertRunAfter(first, last, before, head);
+    cutRun(first, last, head, tail);
+    insertRunAfter(first, last, before, head, tail);
     q = first->prevSameName != nullptr ? first->prevSameName->itemPosition() : 0;
   }
   if (q > p) {
     // Move back, after the last earlier item whose position is <= p.
     PathItemInfo* before = first->prevSameName;
     while (before != nullptr && before->itemPosition() > p) before = before->prevSameName;
-    cutRun(first, last, head);
-    insertRunAfter(first, last, before, head);
+    cutRun(first, last, head, tail);
+    insertRunAfter(first, last, before, head, tail);
   }
 }
 
@@ -165,13 +185,18 @@ void PathItemInfo::unlinkFromList() {
     nextSameName = prevSameName = nullptr;
     return;
   }
-  PathItemInfo*& head = nameInfo->head(nameCategory());
+  int category = nameCategory();
+  PathItemInfo*& head = nameInfo->head(category);
   if (prevSameName != nullptr) {
     prevSameName->nextSameName = nextSameName;
   } else if (head == this) {
     head = nextSameName;
   }
-  if (nextSameName != nullptr) nextSameName->prevSameName = prevSameName;
+  if (nextSameName != nullptr) {
+    nextSameName->prevSameName = prevSameName;
+  } else if (nameInfo->tails[category] == this) {
+    nameInfo->tails[category] = prevSameName;
+  }
   nextSameName = prevSameName = nullptr;
   nameInfo->releaseIfUnused();
 }

@@ -60,6 +60,9 @@ class PathNameInfo {
   HostVec<char*> exactNames;    // owned copies
   char* lowerName = nullptr;     // owned; the table key
   PathItemInfo* heads[kNameCategoryCount] = {};
+  // Last item of each list, by category: a directory added at the end of
+  // the path files its entries behind the tails without walking the lists.
+  PathItemInfo* tails[kNameCategoryCount] = {};
   PathMgr* path = nullptr;
   uint32_t holdCount = 0;
   bool inTable = false;

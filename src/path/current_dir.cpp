@@ -89,6 +89,12 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
     }
     item->retain();
     if (path->valid) path->notifyListeners(kpEventCWDChanging, path->nullDir());
+    if (!path->valid) {  // a listener removed the path
+      item->memberCount = 0;
+      item->dispose();
+      item->releaseRef();
+      return nullptr;
+    }
 
     if (!dirs.empty()) {
       PathDirItemInfo* old = dirs[0];

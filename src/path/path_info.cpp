@@ -26,8 +26,12 @@ PathInfo::PathInfo(PathMgr* listOwner, const char* listName)
     : owner(listOwner), name(hostStrdup(listName)) {}
 
 PathInfo::~PathInfo() {
-  while (!dirs.empty()) removeDir(dirs.back());
+  clear();
   hostFree(name);
+}
+
+void PathInfo::clear() {
+  while (!dirs.empty()) removeDir(dirs.back());
 }
 
 PathDirItemInfo* PathInfo::currentDir() { return nullptr; }
@@ -188,7 +192,7 @@ bool PathInfo::replaceDirs(const char* list) {
   for (size_t i = 1; i < dirs.size(); ++i) dirs[i]->dirFlags |= kDirReplaceMark;
   const char* cursor = list ? list : "";
   bool walkComplete = true;
-  while (*cursor != '\0') {
+  while (*cursor != '\0' && owner->valid) {
     while (*cursor == ':') ++cursor;
     if (*cursor == '\0') break;
     const char* end = nextPathListElement(cursor);

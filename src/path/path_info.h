@@ -28,6 +28,8 @@ class PathInfo {
   virtual void removeDir(PathDirItemInfo* dir);
   virtual void removeDirByName(const char* name);
 
+  // Removes every directory, last first.
+  void clear();
   void renumberFrom(size_t start);
   void insertDir(PathDirItemInfo* item, bool atBeginning, bool freeze);
   void moveToEnd(PathDirItemInfo* dir);

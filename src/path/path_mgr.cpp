@@ -49,6 +49,11 @@ PathMgr::~PathMgr() = default;
 void PathMgr::deleteSelf() {
   if (valid) teardown();
   nameTable.destroy();
+  while (!pathInfos.empty()) {
+    PathInfo* list = pathInfos.back();
+    pathInfos.pop_back();
+    delete list;
+  }
   pathInfos.reset();
   dirItems.reset();
   listeners.reset();
@@ -65,6 +70,9 @@ void PathMgr::itemDestroyed() {
 }
 
 void PathMgr::teardown() {
+  // A listener of event 9 may ask for the removal again.
+  if (tearingDown_) return;
+  tearingDown_ = true;
   PathHold hold(this);
   NullDirItemInfo* nullItem = nullDir();
   notifyListeners(kpEventPathRemoved, nullItem);
@@ -74,11 +82,10 @@ void PathMgr::teardown() {
   name = nullptr;
   hostFree(preFrozenPrefix);
   preFrozenPrefix = nullptr;
-  while (!pathInfos.empty()) {
-    PathInfo* list = pathInfos.back();
-    pathInfos.pop_back();
-    delete list;
-  }
+  // The lists drop their directories now; the list objects themselves stay
+  // until the path object goes, since a caller up the stack (a listener
+  // removed the path) may still be running on one of them.
+  for (size_t i = pathInfos.size(); i-- > 0;) pathInfos[i]->clear();
   if (nullItem != nullptr) {
     dirItems.eraseValue(nullItem);
     nullItem->dispose();

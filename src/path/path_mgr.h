@@ -91,7 +91,8 @@ class PathMgr {
   uint32_t flags = 0;
 
  private:
-  bool deleted_ = false;  // deleteSelf ran; freed with the last item
+  bool deleted_ = false;     // deleteSelf ran; freed with the last item
+  bool tearingDown_ = false;  // teardown has begun; a nested call does nothing
   uint32_t liveItems = 0;
 };
 
