@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
+#include "path/dir_names.h"
 #include "path/messages.h"
 #include "path/path_mgr.h"
 
@@ -21,7 +22,7 @@ size_t usableBytes(const void* block) { return block ? malloc_usable_size(const_
 
 // True when the directory at position 0 has exactly this full name.
 bool namesHiddenCurrentDir(PathMgr* path, const char* dirName) {
-  PathNameInfo* record = PathNameInfo::lookup(path, lastPathComponent(dirName));
+  PathNameInfo* record = PathNameInfo::lookup(path, pathDirKey(dirName));
   if (record == nullptr) return false;
   for (PathItemInfo* item = record->head(NameCategoryPathDirs); item != nullptr;
        item = item->nextSameName) {

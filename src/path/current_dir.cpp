@@ -107,9 +107,16 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
     } else {
       dirs.push_back(item);
     }
-    path->dirItems.push_back(item);
     item->memberships.push_back(Membership{this, 0});
     if (isActive()) item->position = 0;
+    if (!path->valid || dirs.empty() || dirs[0] != item || !item->linked()) {
+      // A listener of the old directory's removal changed the current
+      // directory again (or removed the path): that change stands.
+      if (item->linked()) removeDir(item);
+      item->releaseRef();
+      return nullptr;
+    }
+    path->dirItems.push_back(item);
 
     initialRead(item, path->hasFlag(kFreezeAddedDirs) || item->preFrozen);
     if (path->valid) path->notifyListeners(kpEventDirAdded, item);

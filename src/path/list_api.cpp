@@ -37,25 +37,30 @@ PathAllDirItemInfo* resolveDirFullName(PathMgr* path, const char* name) {
   const char* last = lastPathComponent(name);
   if (last == nullptr) return nullptr;
   bool exact = path->caseSensitive;
+  // The kinds are tried in order; the first hit wins, a miss falls through
+  // (a path directory may carry a name that looks special).
   if (compareNames(last, "private", path->reservedNameCaseSensitive) == 0) {
     size_t parentLength = 0;
     lastPathComponent(name, &parentLength);
-    if (parentLength == 0 || parentLength >= kFullNameBufferSize) return nullptr;
-    char parentName[kFullNameBufferSize];
-    memcpy(parentName, name, parentLength);
-    parentName[parentLength] = '\0';
-    PathAllDirItemInfo* parent = resolveDirFullName(path, parentName);
-    return parent != nullptr ? parent->privateDir : nullptr;
+    if (parentLength > 0 && parentLength < kFullNameBufferSize && parentLength < strlen(name)) {
+      char parentName[kFullNameBufferSize];
+      memcpy(parentName, name, parentLength);
+      parentName[parentLength] = '\0';
+      PathAllDirItemInfo* parent = resolveDirFullName(path, parentName);
+      if (parent != nullptr && parent->privateDir != nullptr) return parent->privateDir;
+    }
   }
   if (last[0] == '@') {
     PathNameInfo* record = PathNameInfo::lookup(path, last + 1);
     PathAllDirItemInfo* hit = firstOnList(record, NameCategoryTopClasses, name, exact);
-    return hit ? hit : firstOnList(record, NameCategoryNestedClasses, name, exact);
+    if (hit == nullptr) hit = firstOnList(record, NameCategoryNestedClasses, name, exact);
+    if (hit != nullptr) return hit;
   }
   if (last[0] == '+') {
     PathNameInfo* record = PathNameInfo::lookup(path, last + 1);
     PathAllDirItemInfo* hit = firstOnList(record, NameCategoryTopPackages, name, exact);
-    return hit ? hit : firstOnList(record, NameCategoryNestedPackages, name, exact);
+    if (hit == nullptr) hit = firstOnList(record, NameCategoryNestedPackages, name, exact);
+    if (hit != nullptr) return hit;
   }
   return firstOnList(PathNameInfo::lookup(path, pathDirKey(name)), NameCategoryPathDirs, name,
                      exact);

@@ -15,10 +15,16 @@ kpRegisteredInterest kpRegisterPathInterest(kpPath path, kpListenerFcn listener)
   PathMgr* mgr = path.get();
   if (!pathIsUsable(mgr)) return interest;
   long slot = mgr->listeners.indexOf(nullptr);
+  uint64_t serial = mgr->nextListenerSerial++;
   if (slot >= 0) {
     mgr->listeners[static_cast<size_t>(slot)] = listener;
+    mgr->listenerSerials[static_cast<size_t>(slot)] = serial;
   } else {
-    if (!mgr->listeners.push_back(listener)) return interest;
+    if (!mgr->listenerSerials.push_back(serial)) return interest;
+    if (!mgr->listeners.push_back(listener)) {
+      mgr->listenerSerials.pop_back();
+      return interest;
+    }
     slot = static_cast<long>(mgr->listeners.size() - 1);
   }
   interest.path = path;

@@ -100,12 +100,13 @@ kpPath kpCreatePathWithPreFrozen(int /*unused*/, const char* name, const char* p
     sendError("Cannot construct a Path until all default I/O functions have been set", nullptr);
     return kpPath();
   }
-  if (pathRegistry().find(name ? name : "") != nullptr) {
-    sendError("Duplicate path name %s specified, cannot construct path", name ? name : "");
+  // A null name is registered (and found) as the empty name, but the path
+  // keeps it null.
+  if (pathRegistry().find(name) != nullptr) {
+    sendError("Duplicate path name %s specified, cannot construct path", name);
     return kpPath();
   }
-  PathMgr* mgr = new PathMgr(name ? name : "", preFrozenPrefix, caseSensitivity,
-                             suppressChangeNotify);
+  PathMgr* mgr = new PathMgr(name, preFrozenPrefix, caseSensitivity, suppressChangeNotify);
   return kpPath(mgr);
 }
 

@@ -57,6 +57,7 @@ void PathMgr::deleteSelf() {
   pathInfos.reset();
   dirItems.reset();
   listeners.reset();
+  listenerSerials.reset();
   if (liveItems == 0) {
     delete this;
   } else {
@@ -129,10 +130,13 @@ void PathMgr::notifyListeners(kpEventType event, PathAllDirItemInfo* dir) {
   if (!valid) return;
   PathHold hold(this);
   size_t slots = listeners.size();
+  uint64_t startSerial = nextListenerSerial;
   for (size_t i = 0; i < slots && valid; ++i) {
     if (i >= listeners.size()) break;
+    // Read afresh: a slot cancelled meanwhile is skipped, and one filled
+    // again during this notification waits for the next.
     kpListenerFcn listener = listeners[i];
-    if (listener == nullptr) continue;
+    if (listener == nullptr || listenerSerials[i] >= startSerial) continue;
     listener(event, kpDir(dir));
   }
 }

@@ -88,6 +88,10 @@ class PathMgr {
   char* name = nullptr;                  // owned; the registry key
   char* preFrozenPrefix = nullptr;       // owned; may be null
   HostVec<kpListenerFcn> listeners;
+  // When each slot was last filled (registration serials): a notification
+  // calls only listeners registered before it began.
+  HostVec<uint64_t> listenerSerials;
+  uint64_t nextListenerSerial = 1;
   uint32_t flags = 0;
 
  private:
