@@ -150,7 +150,9 @@ void removeEntry(PathItemInfo* entry) {
 
 void PathAllDirItemInfo::clearChildren() {
   // Each vector is detached before its members go, so that listeners
-  // called by the disposals never see half-removed vectors.
+  // called by the disposals never see half-removed vectors; the directory
+  // holds itself meanwhile (a listener may drop it).
+  retain();
   HostVec<PathFileItemInfo*> oldFiles;
   oldFiles.swap(files);
   for (PathFileItemInfo* file : oldFiles) removeEntry(file);
@@ -174,6 +176,7 @@ void PathAllDirItemInfo::clearChildren() {
   PathPrivateDirItemInfo* oldPrivate = privateDir;
   privateDir = nullptr;
   if (oldPrivate != nullptr) oldPrivate->dispose();
+  releaseRef();
 }
 
 void PathAllDirItemInfo::dispose() {

@@ -245,6 +245,7 @@ void sweepDirs(HostVec<T*>& items) {
 }  // namespace
 
 void sweepChildren(PathAllDirItemInfo* dir) {
+  dir->retain();  // disposals call listeners, which may drop the directory
   sweepEntries(dir->files);
   sweepDirs(dir->packageDirs);
   sweepDirs(dir->classDirs);
@@ -254,6 +255,7 @@ void sweepChildren(PathAllDirItemInfo* dir) {
     dir->privateDir = nullptr;
     gone->dispose();
   }
+  dir->releaseRef();
 }
 
 void clearChildren(PathAllDirItemInfo* dir) { dir->clearChildren(); }

@@ -30,7 +30,8 @@ void freezeOne(PathAllDirItemInfo* dir, RefreshRequest request) {
   if (dir->refreshState == DirFrozen) return;
   if (dir->refreshState != DirCurrent) {
     refreshDir(dir, request);
-    if (dir->pathDir != nullptr) dir->pathDir->resortNewItems();
+    if (dir->pathDir != nullptr && dir->pathDir->linked()) dir->pathDir->resortNewItems();
+    if (dir->disposing) return;
   }
   stopTracking(dir);
   dir->refreshState = DirFrozen;
@@ -42,26 +43,30 @@ void unfreezeOne(PathAllDirItemInfo* dir) {
   takeBaseline(dir);
 }
 
-bool applyFreeze(PathAllDirItemInfo* dir, bool freeze, const RefreshRequest& request) {
-  bool wasFrozen = dir->refreshState == DirFrozen;
+void freezeOrUnfreeze(PathAllDirItemInfo* dir, bool freeze, const RefreshRequest& request) {
+  dir->retain();  // a freeze may refresh, and listeners may drop the directory
   if (freeze) {
     freezeOne(dir, request);
   } else {
     unfreezeOne(dir);
   }
-  for (size_t i = 0; i < dir->packageDirs.size(); ++i) {
+  dir->releaseRef();
+}
+
+bool applyFreeze(PathAllDirItemInfo* dir, bool freeze, const RefreshRequest& request) {
+  bool wasFrozen = dir->refreshState == DirFrozen;
+  dir->retain();
+  freezeOrUnfreeze(dir, freeze, request);
+  for (size_t i = 0; i < dir->packageDirs.size() && !dir->disposing; ++i) {
     applyFreeze(dir->packageDirs[i], freeze, request);
   }
-  for (size_t i = 0; i < dir->classDirs.size(); ++i) {
+  for (size_t i = 0; i < dir->classDirs.size() && !dir->disposing; ++i) {
     applyFreeze(dir->classDirs[i], freeze, request);
   }
-  if (dir->privateDir != nullptr) {
-    if (freeze) {
-      freezeOne(dir->privateDir, request);
-    } else {
-      unfreezeOne(dir->privateDir);
-    }
+  if (dir->privateDir != nullptr && !dir->disposing) {
+    freezeOrUnfreeze(dir->privateDir, freeze, request);
   }
+  dir->releaseRef();
   return wasFrozen;
 }
 

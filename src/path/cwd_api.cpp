@@ -29,6 +29,7 @@ kpDir currentOrNull(PathMgr* mgr) {
 const char* kpSetCWDName(kpPath path, const char* name) {
   if (!pathIsUsable(path.get())) return nullptr;
   if (name == nullptr) return "No directory specified";
+  PathHold hold(path.get());
   PathInfo* list = path.get()->cwdList();
   return list != nullptr ? list->setCurrentDir(name) : "Failed to change current directory";
 }
@@ -56,6 +57,7 @@ void kpHideCWD(kpPath path, bool hide) {
   PathMgr* mgr = path.get();
   PathDirItemInfo* cwd = currentDirOf(mgr);
   if (cwd == nullptr) return;
+  PathHold hold(mgr);
   mgr->setFlag(kCwdHidden, hide);
   if (hide) cwd->clearChildren();
 }

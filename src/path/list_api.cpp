@@ -69,6 +69,7 @@ PathAllDirItemInfo* resolveDirFullName(PathMgr* path, const char* name) {
 kpDir kpAddDir(kpPath path, const char* name, kpDirAddLocn locn) {
   PathMgr* mgr = path.get();
   if (name == nullptr || name[0] == '\0' || !pathIsUsable(mgr)) return nullDirOf(mgr);
+  PathHold hold(mgr);  // listeners may drop the host's last handle
   char* normalized = nullptr;
   kpDir result = nullDirOf(mgr);
   if (normalizeDirNameWithWarning(name, true, &normalized) > 0) {
@@ -127,6 +128,7 @@ void kpRemoveDir(kpDir dir) {
   PathAllDirItemInfo* item = dir.get();
   if (item == nullptr || !item->linked() || !pathIsUsable(item->path)) return;
   if (dirTypeOf(item) != kpDirPath) return;
+  PathHold hold(item->path);  // listeners of the removal may drop the path
   PathInfo* list = item->path->cwdList();
   if (list != nullptr) list->removeDir(static_cast<PathDirItemInfo*>(item));
 }

@@ -115,6 +115,7 @@ void kpChangedUnknownDir(kpPath path) {
 void kpRefreshAllDirectories(kpPath path, kpDirRefreshType type) {
   if (assertPathInvalid(path)) return;
   PathMgr* mgr = path.get();
+  PathHold hold(mgr);
   mgr->notifyListeners(kpEventRefreshBegin, mgr->nullDir());
   for (size_t i = 0; mgr->valid; ++i) {
     PathInfo* list = mgr->activeList();
