@@ -86,6 +86,7 @@ TEST_F(Items, AccessorsDescribeEachKindOfDirectory) {
     EXPECT_TRUE(kpIsDirHandleValid(*c.dir));
     char buffer[kFullNameBufferSize + 8];
     EXPECT_EQ(std::string(kpConcatDirName(*c.dir, "f.k", buffer)), c.name + "/f.k");
+    EXPECT_EQ(std::string(kpConcatDirName(*c.dir, "/g.k", buffer)), c.name + "/g.k");
   }
   EXPECT_EQ(kpGetDirType(nul), kpDirNone);
   EXPECT_EQ(dirName(nul), "");

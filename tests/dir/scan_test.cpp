@@ -253,6 +253,37 @@ TEST_F(Scan, AFailedListingIsAnEmptyDirectory) {
   EXPECT_TRUE(host().warnings().empty());
 }
 
+TEST_F(Scan, WithoutMemoryForAnEmptyListingTheErrorIsReportedAndTheListingIsEmpty) {
+  host().addTree({"/a/f.k"});
+  host().setListingFails("/a", true);
+  kpPath path = makePath();
+  DirReader reader;
+  hostFailAllocationAt(1);
+  openListing(reader, path.get(), "/a");
+  hostFailAllocationAt(0);
+  EXPECT_EQ(host().errors(), Names{"Cannot allocate memory"});
+  EXPECT_FALSE(firstEntry(reader));
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 1u);
+}
+
+TEST_F(Scan, OneListingWithTwoPrivateDirectoriesLeavesNoOrphan) {
+  host().addTree({"/a/private/p.k", "/a/PRIVATE/q.k"});
+  kpPath path = makePath();
+  const int64_t before = blocksInUse();
+  {
+    kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+    kpDir kept = kpGetPrivateDir(a);
+    ASSERT_EQ(kpGetDirType(kept), kpDirPrivate);
+    // Whichever is kept, the name index holds exactly that one.
+    EXPECT_EQ(sameNameList(path, "private", NameCategoryPrivateDirs), Names{dirName(kept)});
+    Names privateFiles = sameNameList(path, "p", NameCategoryPrivateFiles);
+    Names otherFiles = sameNameList(path, "q", NameCategoryPrivateFiles);
+    EXPECT_EQ(privateFiles.size() + otherFiles.size(), 1u);
+    kpRemoveDir(a);
+  }
+  EXPECT_EQ(blocksInUse(), before);
+}
+
 TEST_F(Scan, EveryListingIsFreedExactlyOnce) {
   host().setAttributesByDefault(true);
   host().addTree({"/a/f.k", "/a/@Q/private/p.k", "/a/+p/+q/g.k", "/b/h.k"});
@@ -347,6 +378,23 @@ TEST_F(Scan, AReReadKeepsWhatIsStillThereAndDropsTheRest) {
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 1u);
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/@Q"), 0u);
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/@New"), 1u);
+}
+
+TEST_F(Scan, AReReadKeepsEachEntrysConfirmationAndNewPrivateFilesAreNoClasses) {
+  host().addTree({"/a/f.k", "/a/private/p.k"});
+  kpPath path = makePath();
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+  kpDir priv = kpGetPrivateDir(a);
+  ASSERT_EQ(describeFiles(a), Names{"f.k guess 0"});
+
+  host().setAttributesByDefault(true);
+  host().addTree({"/a/g.k", "/a/private/r.k"});
+  host().setEntryAttribute("/a/private/r.k", kAttrFile | kAttrClassDef);
+  kpRefreshDirectory(a, kpRefreshForce);
+  kpRefreshDirectory(priv, kpRefreshForce);
+  EXPECT_EQ(describeFiles(a), (Names{"f.k guess 0", "g.k sure 0"}));
+  // A file found again starts over as unknown, also in a private directory.
+  EXPECT_EQ(describeFiles(priv), (Names{"p.k guess 0", "r.k sure 2"}));
 }
 
 TEST_F(Scan, AFileEntryFoundToBeADirectoryBecomesASubdirectoryOfItsBaseName) {

@@ -22,6 +22,7 @@ using bxtest::Callback;
 using bxtest::dirName;
 using bxtest::FakeHost;
 using bxtest::listedDirs;
+using bxtest::recordOf;
 using bxtest::sameNameList;
 using Names = std::vector<std::string>;
 
@@ -88,7 +89,13 @@ TEST_F(DirList, AddsAtEitherEndAndKeepsPositionsInStep) {
   EXPECT_EQ(positionOf(a), 2);
   EXPECT_EQ(positionOf(c), 3);
   EXPECT_EQ(kpGetDirType(kpGetCWD(path)), kpDirCurrent);
-  for (const kpDir* dir : {&a, &b, &c}) EXPECT_EQ(kpGetDirType(*dir), kpDirPath);
+  for (const kpDir* dir : {&a, &b, &c}) {
+    EXPECT_EQ(kpGetDirType(*dir), kpDirPath);
+    EXPECT_TRUE(static_cast<PathDirItemInfo*>(dir->get())->newItems.empty());
+  }
+  const HostVec<PathDirItemInfo*>& items = path.get()->dirItems;
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0], static_cast<PathDirItemInfo*>(kpGetNullDir(path).get()));
   EXPECT_EQ(eventLog(), (Names{"5 /a", "5 /b", "5 /c"}));
   EXPECT_TRUE(host().warnings().empty());
 }
@@ -297,7 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LongestNameIsAccepted", bxtest::longDirName(1024), kpCaseSensitive, "",
                     true},
         RefusalCase{"OneCharacterTooLong", bxtest::longDirName(1025), kpCaseSensitive,
-                    "Directory name too long: " + bxtest::longDirName(1025), false}),
+                    "Directory name too long: " + bxtest::longDirName(1025), false},
+        RefusalCase{"FarTooLongIsQuotedInPart", bxtest::longDirName(3000), kpCaseSensitive,
+                    "Directory name too long: " + bxtest::longDirName(3000).substr(0, 1281),
+                    false}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.label); });
 
 TEST_F(DirList, DuplicatesAreFoundByNormalisedFullNameBeforeAnyOtherTest) {
@@ -345,10 +355,16 @@ TEST_F(DirList, LetterCaseOfDuplicatesFollowsThePath) {
 }
 
 TEST_F(DirList, TheRootDirectoryIsFoundAgainAsADuplicateAndByFullName) {
+  host().addTree({"/@Q/", "/f.k"});
   kpPath path = makePath();
   kpDir root = kpAddDir(path, "/", kpAddAtEnd);
   ASSERT_EQ(kpGetDirType(root), kpDirPath);
   EXPECT_EQ(dirName(root), "/");
+  EXPECT_STREQ(kpGetBaseDirName(root), "/");
+  char buffer[kFullNameBufferSize];
+  EXPECT_STREQ(kpConcatDirName(root, "f.k", buffer), "/f.k");
+  EXPECT_EQ(dirName(kpFindDirFullName(path, "/@Q")), "/@Q");
+  EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles), Names{"/f.k"});
 
   EXPECT_EQ(describe(kpAddDir(path, "/", kpAddAtEnd)), "<null>");
   EXPECT_EQ(describe(kpAddDir(path, "//", kpAddAtBeginning)), "<null>");
@@ -377,6 +393,13 @@ TEST_F(DirList, TheCurrentDirectoryCanAlsoHaveAPositionOfItsOwn) {
 
   EXPECT_EQ(describe(kpAddDir(path, cwd_.c_str(), kpAddAtBeginning)), "<null>");
   EXPECT_EQ(host().warnings(), Names{"Duplicate directory name: " + cwd_});
+
+  // Removing the copy leaves the current directory alone.
+  kpDir cwd = kpGetCWD(path);
+  kpRemoveDir(again);
+  EXPECT_EQ(listedDirs(path), Names{cwd_});
+  EXPECT_TRUE(kpIsDirHandleValid(cwd));
+  EXPECT_TRUE(kpIsSameDir(kpFindDirFullName(path, cwd_.c_str()), cwd));
 }
 
 TEST_F(DirList, ANameThatCannotBeCopiedIsReported) {
@@ -490,6 +513,65 @@ TEST_F(DirList, OnlyPathDirectoriesAfterPositionZeroCanBeRemoved) {
   EXPECT_TRUE(host().events().empty());
   EXPECT_TRUE(host().diagnostics().empty());
   EXPECT_TRUE(kpIsDirHandleValid(kpFindDirFullName(path, "/a/@Q")));
+}
+
+// ---- Listeners that change the list while it is being changed.
+
+TEST_F(DirList, AListenerMayRemoveTheDirectoryBeingAnnounced) {
+  host().addTree({"/a/@Q/Q.k", "/a/f.k", "/b/"});
+  kpPath path = makePath();
+  const int64_t before = bxtest::blocksInUse();
+  host().onEvent(kpEventDirAdded, [&](const bxtest::EventRecord& r, const kpDir& dir) {
+    if (r.dirName == "/a") kpRemoveDir(dir);
+  });
+  {
+    kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+    EXPECT_FALSE(kpIsDirHandleValid(a));
+    EXPECT_EQ(listedDirs(path), Names{cwd_});
+    EXPECT_EQ(recordOf(path, "f"), nullptr);
+    kpAddDir(path, "/b", kpAddAtEnd);
+    EXPECT_EQ(addedDirs(path), Names{"/b"});
+    kpRemoveDir(kpFindDirFullName(path, "/b"));
+  }
+  EXPECT_EQ(bxtest::blocksInUse(), before);
+  Names log = eventLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "4 /a"), 1);
+}
+
+TEST_F(DirList, AListenerMayRemoveThePathWhileADirectoryIsRead) {
+  host().addTree({"/a/@Q/Q.k", "/a/@R/R.k", "/a/f.k"});
+  {
+    kpPath warm = makePath(kpCaseSensitive, "warm-up");
+    kpAddDir(warm, "/a", kpAddAtEnd);
+  }
+  const int64_t before = bxtest::blocksInUse();
+  {
+    kpPath path = makePath();
+    host().onEvent(kpEventDirAdded, [&](const bxtest::EventRecord& r, const kpDir& dir) {
+      if (r.dirName == "/a/@Q") kpRemovePath(kpGetPathOfDir(dir));
+    });
+    kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+    EXPECT_FALSE(kpIsDirHandleValid(a));
+    EXPECT_EQ(kpLookupPathname(path), nullptr);
+    EXPECT_EQ(host().eventsOf(kpEventPathRemoved).size(), 1u);
+    host().clearEvents();
+  }
+  EXPECT_TRUE(host().events().empty());
+  EXPECT_EQ(bxtest::blocksInUse(), before);
+}
+
+TEST_F(DirList, ADirectoryRemovedAgainFromItsOwnRemovalEventLeavesOnce) {
+  host().addTree({"/a/", "/b/", "/c/"});
+  kpPath path = makePath();
+  kpAddDirsString(path, "/a:/b:/c", kpAddAtEnd);
+  host().onEvent(kpEventDirRemoved, [&](const bxtest::EventRecord&, const kpDir& dir) {
+    kpRemoveDir(dir);
+  });
+  forget();
+  kpRemoveDir(kpFindDirFullName(path, "/b"));
+  EXPECT_EQ(addedDirs(path), (Names{"/a", "/c"}));
+  EXPECT_EQ(positionOf(kpFindDirFullName(path, "/c")), 2);
+  EXPECT_EQ(eventLog(), Names{"4 /b"});
 }
 
 // ---- Replacement.

@@ -338,6 +338,8 @@ TEST_F(PathObjects, ReleasingTheLastHandleRemovesThePathAndFreesIt) {
     host().clearEvents();
   }
   EXPECT_EQ(host().eventTypes(), std::vector<kpEventType>{kpEventPathRemoved});
+  EXPECT_EQ(host().events()[0].dirType, kpDirNone);
+  EXPECT_EQ(host().events()[0].dirName, "");
   EXPECT_EQ(kpLookupPath("p").get(), nullptr);
   EXPECT_EQ(blocksInUse(), before);
 }
@@ -357,6 +359,9 @@ TEST_F(PathObjects, ADirectoryHandleOutlivesItsPath) {
   EXPECT_FALSE(kpIsDirHandleValid(q));
   EXPECT_EQ(dirName(q), "/a/@Q");
   EXPECT_STREQ(kpGetBaseDirName(q), "Q");
+  EXPECT_EQ(kpGetPathOfDir(q).get(), nullptr);
+  EXPECT_EQ(dirName(kpGetParentDir(q)), "/a");
+  EXPECT_EQ(dirName(kpGetPathDir(q)), "/a");
   EXPECT_GT(blocksInUse(), before);
   q = nullptr;
   EXPECT_EQ(blocksInUse(), before);
@@ -374,6 +379,10 @@ TEST_F(PathObjects, ARemovedPathStaysAnInvalidObjectForItsOtherHandles) {
   kpRemovePath(path);
   EXPECT_EQ(host().eventTypes(), std::vector<kpEventType>{kpEventPathRemoved});
   EXPECT_TRUE(other == path.get());
+  EXPECT_EQ(kpPath(other.get()).get(), nullptr);  // no new handles on a removed path
+  kpPath assigned;
+  assigned = other.get();  // assignment does not test validity
+  EXPECT_EQ(assigned.get(), other.get());
   EXPECT_EQ(kpLookupPathname(other), nullptr);
   EXPECT_FALSE(kpGetPathCaseSensitivity(other));
   EXPECT_EQ(kpLookupPath("p").get(), nullptr);
