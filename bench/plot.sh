@@ -12,7 +12,7 @@ set terminal pngcairo size 900,560 enhanced font "sans,11"
 set output "$png"
 set title "$title"
 set logscale x 10
-set xlabel "directories on the path (100 files each)"
+set xlabel "directories on the path"
 set ylabel "time per lookup (ns, median)"
 set yrange [0:*]
 set grid
