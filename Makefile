@@ -26,6 +26,10 @@ asan:
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan -j $(JOBS) --output-on-failure
 
+bench:
+	@scripts/ensure-deps.sh libbenchmark-dev python3 gnuplot-nox
+	bench/run.sh
+
 fuzz:
 	@scripts/ensure-deps.sh clang libclang-rt-14-dev
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
