@@ -11,12 +11,14 @@ const int PathNameInfo::kStorageSlot[kNameCategoryCount] = {
     // category:  0  1  2  3  4  5  6  7  8   9  10
     /* slot */    1, 6, 7, 2, 5, 4, 3, 8, 9, 10, 0};
 
-void* PathNameInfo::operator new(size_t size) noexcept { return hostCalloc(1, size); }
+void* PathNameInfo::operator new(size_t size, size_t extra) noexcept {
+  return hostCalloc(1, size + extra);
+}
 void PathNameInfo::operator delete(void* block) { hostFree(block); }
+void PathNameInfo::operator delete(void* block, size_t) { hostFree(block); }
 
 PathNameInfo::~PathNameInfo() {
-  for (char* exact : exactNames) hostFree(exact);
-  hostFree(lowerName);
+  for (size_t i = 1; i < exactNames.size(); ++i) hostFree(exactNames[i]);
 }
 
 namespace {
@@ -57,14 +59,19 @@ PathNameInfo* PathNameInfo::lookup(PathMgr* path, const char* name) {
 PathNameInfo* PathNameInfo::findOrCreate(PathMgr* path, const char* name) {
   PathNameInfo* record = lookup(path, name);
   if (record != nullptr) return record;
-  record = new PathNameInfo();
+  size_t length = strlen(name);
+  record = new (2 * (length + 1)) PathNameInfo();
   if (record == nullptr) return nullptr;
-  record->lowerName = hostStrdup(name);
-  if (record->lowerName == nullptr || !record->exactNames.reserve(2)) {
+  char* text = reinterpret_cast<char*>(record + 1);
+  record->lowerName = text;
+  memcpy(text, name, length + 1);
+  lowerCaseInPlace(text);
+  char* firstExact = text + length + 1;
+  memcpy(firstExact, name, length + 1);
+  if (!record->exactNames.reserve(2) || !record->exactNames.push_back(firstExact)) {
     delete record;
     return nullptr;
   }
-  lowerCaseInPlace(record->lowerName);
   record->path = path;
   size_t before = path->nameTable.count();
   path->nameTable.insert(record->lowerName, record);

@@ -28,8 +28,11 @@ constexpr int kNameCategoryCount = 11;
 
 class PathNameInfo {
  public:
-  static void* operator new(size_t size) noexcept;
+  // A record is one block: the object, then its lower-cased key and the
+  // first exact name (extra bytes).
+  static void* operator new(size_t size, size_t extra) noexcept;
   static void operator delete(void* block);
+  static void operator delete(void* block, size_t extra);
 
   virtual ~PathNameInfo();
 
@@ -57,8 +60,8 @@ class PathNameInfo {
   void hold() { ++holdCount; }
   void unhold();
 
-  HostVec<char*> exactNames;    // owned copies
-  char* lowerName = nullptr;     // owned; the table key
+  HostVec<char*> exactNames;    // [0] lives in this block; the others are owned copies
+  char* lowerName = nullptr;     // in this block; the table key
   PathItemInfo* heads[kNameCategoryCount] = {};
   // Last item of each list, by category: a directory added at the end of
   // the path files its entries behind the tails without walking the lists.

@@ -30,13 +30,18 @@ PathMgr::PathMgr(const char* pathName, const char* prefix, kpCaseSensitivity cas
   name = hostStrdup(pathName);
   preFrozenPrefix = hostStrdup(prefix);
 
+  // Allocation failures here are not reported; whatever was made is
+  // released again, so a path short of memory simply has less.
   NullDirItemInfo* nullItem = new NullDirItemInfo(this);
-  if (nullItem != nullptr) dirItems.push_back(nullItem);
+  if (nullItem != nullptr && !dirItems.push_back(nullItem)) nullItem->dispose();
 
   pathRegistry().insert(name, this);
 
   PathInfo* list = new DynamicPathInfo(this, "DefaultGlobalPath");
-  if (list != nullptr) pathInfos.push_back(list);
+  if (list != nullptr && !pathInfos.push_back(list)) {
+    delete list;
+    list = nullptr;
+  }
   cwdListIndex = activeListIndex = 0;
   // The process's working directory becomes position 0; a failure leaves
   // the list empty and its text is dropped.

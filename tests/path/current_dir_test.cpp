@@ -534,14 +534,21 @@ TEST_F(CurrentDirTest, TheCurrentDirectoryCanAlsoStandElsewhereOnThePath) {
   EXPECT_EQ(listOf(path), (std::vector<std::string>{"/x"}));
 }
 
-TEST_F(CurrentDirTest, DISABLED_TheRootAsCurrentDirectoryHasAnEmptySimpleName) {
+// The root directory is filed and looked up under the one key "/", as the
+// current directory and as a directory added to the path alike.
+TEST_F(CurrentDirTest, TheRootAsCurrentDirectoryIsNamedLikeAnAddedRoot) {
   kpPath path = makeSecond();
   ASSERT_EQ(kpSetCWDName(path, "/"), nullptr);
   kpDir cwd = kpGetCWD(path);
   EXPECT_EQ(cwdNameOf(path), "/");
-  EXPECT_STREQ(kpGetBaseDirName(cwd), "");
+  EXPECT_STREQ(kpGetBaseDirName(cwd), "/");
   EXPECT_TRUE(kpIsSameDir(kpFindDirFullName(path, "/"), cwd));
   EXPECT_FALSE(kpIsCWDOnPath(path));
+  kpDir root = kpAddDir(path, "/", kpAddAtEnd);
+  ASSERT_EQ(kpGetDirType(root), kpDirPath);
+  EXPECT_TRUE(kpIsCWDOnPath(path));
+  EXPECT_TRUE(kpIsPathDirAlsoCWD(root));
+  EXPECT_TRUE(kpIsSameDir(kpFindDirFullName(path, "/"), cwd));
 }
 
 TEST_F(CurrentDirTest, TheNameIsCopiedIntoTheCallersBufferUpToItsSize) {
