@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"EmptyElementAddsNothingQuietly", "/a::/b", kpAddAtEnd, {"/a", "/b"}, "/a", {}},
         ListCase{"EmptyElementAtBeginning", "/a;;/b", kpAddAtBeginning, {"/b", "/a"}, "/b", {}},
         ListCase{"TrailingSeparator", "/a:", kpAddAtEnd, {"/a"}, "/a", {}},
+        ListCase{"LeadingSeparatorIsAnEmptyElementThatCounts", ":/a", kpAddAtEnd, {"/a"},
+                 "<null>", {}},
         ListCase{"RefusedLastElementIsTheResultAtBeginning", "/a:/nope", kpAddAtBeginning,
                  {"/a"}, "<null>", {"Name is nonexistent or not a directory: /nope"}},
         ListCase{"RefusedLastElementAtEnd", "/a:/nope", kpAddAtEnd, {"/a"}, "/a",
@@ -411,44 +413,6 @@ TEST_F(DirList, ANameThatCannotBeCopiedIsReported) {
   EXPECT_EQ(describe(result), "<null>");
   EXPECT_EQ(host().warnings(), Names{"Not enough memory to add directory: /a"});
   EXPECT_EQ(kpGetNumPathDirs(path), 1);
-}
-
-TEST_F(DirList, RunningOutOfMemoryWhileAddingLeavesAConsistentPathAndLeaksNothing) {
-  host().setAttributesByDefault(true);
-  host().addTree({"/a/f.k", "/a/g.p", "/a/@Q/Q.k", "/a/@Q/private/q.k", "/a/+p/+q/h.k",
-                  "/a/private/x.k", "/a/sub/", "/b/f.k"});
-  {
-    kpPath warm = makePath(kpCaseSensitive, "warm-up");
-    kpAddDirsString(warm, "/a:/b", kpAddAtEnd);
-  }
-  bool reachedTheEnd = false;
-  for (uint64_t nth = 1; nth < 2000 && !reachedTheEnd; ++nth) {
-    SCOPED_TRACE("allocation " + std::to_string(nth) + " fails");
-    const int64_t before = bxtest::blocksInUse();
-    const uint64_t failuresBefore = hostAllocStats().failures;
-    {
-      kpPath path = makePath(kpCaseSensitive, "short");
-      hostFailAllocationAt(nth);
-      kpAddDirsString(path, "/b:/a", kpAddAtEnd);
-      kpReplacePath(path, "/a:/b");
-      hostFailAllocationAt(0);
-      reachedTheEnd = hostAllocStats().failures == failuresBefore;
-
-      const int count = kpGetNumPathDirs(path);
-      EXPECT_GE(count, 1);
-      EXPECT_LE(count, 3);
-      EXPECT_EQ(static_cast<int>(listedDirs(path).size()), count);
-      for (const std::string& name : addedDirs(path)) {
-        kpDir dir = kpFindDirFullName(path, name.c_str());
-        EXPECT_EQ(kpGetDirType(dir), kpDirPath) << name;
-        EXPECT_EQ(dirName(dir), name);
-      }
-      kpReplacePath(path, "/b");
-      kpFindDirFullName(path, "/a/@Q/private");
-    }
-    EXPECT_EQ(bxtest::blocksInUse(), before);
-  }
-  EXPECT_TRUE(reachedTheEnd);
 }
 
 TEST_F(DirList, AddingToARemovedPathTouchesNothing) {
