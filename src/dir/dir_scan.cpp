@@ -81,8 +81,10 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, bool keepExis
       return;
     case EntryPrivateDir:
       if (!rules.privateDir) return;
-      if (keepExisting && privateDir != nullptr) {
-        clearUnseen(privateDir);
+      if (privateDir != nullptr) {
+        // One private directory per directory: a second spelling of the
+        // name in the same listing is passed over.
+        if (keepExisting) clearUnseen(privateDir);
         return;
       }
       addPrivateDir(this, reader.entry, freeze, confirmed);
