@@ -59,6 +59,9 @@ void openListing(DirReader& reader, PathMgr* path, const char* dirName) {
   }
   reader.cursor = reader.names;
   reader.index = 0;
+  reader.namesBytes = reader.names == emptyListing ? sizeof emptyListing : usableBytes(reader.names);
+  reader.attributeCount = usableBytes(reader.attributes) / sizeof(unsigned short);
+  reader.dirNameLength = strlen(dirName);
 }
 
 namespace {
@@ -67,7 +70,7 @@ namespace {
 // before its NUL (a malformed listing ends the walk).
 long nameLengthAtCursor(const DirReader& reader) {
   if (reader.names == emptyListing) return reader.cursor == emptyListing ? 0 : -1;
-  size_t total = usableBytes(reader.names);
+  size_t total = reader.namesBytes;
   size_t offset = static_cast<size_t>(reader.cursor - reader.names);
   if (offset >= total) return -1;
   const void* nul = memchr(reader.cursor, '\0', total - offset);
@@ -126,8 +129,7 @@ void classifyEntry(DirReader& reader) {
   const char* name = reader.cursor;
   if (name == nullptr || name[0] == '\0') return;
 
-  if (reader.attributes != nullptr &&
-      static_cast<size_t>(reader.index) < usableBytes(reader.attributes) / sizeof(unsigned short)) {
+  if (reader.attributes != nullptr && static_cast<size_t>(reader.index) < reader.attributeCount) {
     unsigned short word = reader.attributes[reader.index];
     if (word & 0x4000) {
       reader.kind = classifyDirName(reader.path, name);
@@ -146,7 +148,7 @@ void classifyEntry(DirReader& reader) {
   }
 
   size_t nameLength = strlen(name);
-  size_t dirLength = strlen(reader.dirName);
+  size_t dirLength = reader.dirNameLength;
   bool isDirKind = reader.kind != EntryFile;
   // Entries whose names the library could not hold are not filed.
   if (dirLength + 1 + nameLength > (isDirKind ? kMaxDirNameLength : kMaxFullNameLength)) {

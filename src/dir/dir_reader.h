@@ -2,6 +2,7 @@
 #ifndef BXKPATH_DIR_DIR_READER_H
 #define BXKPATH_DIR_DIR_READER_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 class PathMgr;
@@ -29,6 +30,11 @@ struct DirReader {
   int32_t kind = EntryUnknown;
   uint8_t confirmed = 0;
   uint32_t attribute = 0;
+  // Taken once per listing: the readable bytes of names, the number of
+  // attribute words, and the length of dirName.
+  size_t namesBytes = 0;
+  size_t attributeCount = 0;
+  size_t dirNameLength = 0;
 
   DirReader() = default;
   DirReader(const DirReader&) = delete;

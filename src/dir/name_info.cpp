@@ -57,7 +57,11 @@ PathNameInfo* PathNameInfo::lookup(PathMgr* path, const char* name) {
 }
 
 PathNameInfo* PathNameInfo::findOrCreate(PathMgr* path, const char* name) {
-  PathNameInfo* record = lookup(path, name);
+  if (path == nullptr || name == nullptr) return nullptr;
+  LowerKey key(name);
+  if (key.text() == nullptr) return nullptr;
+  uint32_t hash = StringHashTable::hashKey(key.text());
+  PathNameInfo* record = static_cast<PathNameInfo*>(path->nameTable.findHashed(key.text(), hash));
   if (record != nullptr) return record;
   size_t length = strlen(name);
   record = new (2 * (length + 1)) PathNameInfo();
@@ -74,7 +78,7 @@ PathNameInfo* PathNameInfo::findOrCreate(PathMgr* path, const char* name) {
   }
   record->path = path;
   size_t before = path->nameTable.count();
-  path->nameTable.insert(record->lowerName, record);
+  path->nameTable.insertAbsent(record->lowerName, record, hash);
   if (path->nameTable.count() == before) {  // the entry could not be allocated
     delete record;
     return nullptr;

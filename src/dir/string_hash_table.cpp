@@ -42,13 +42,29 @@ bool StringHashTable::init(uint32_t minSize) {
   return buckets_ != nullptr;
 }
 
-void* StringHashTable::find(const char* key) const {
+void* StringHashTable::find(const char* key) const { return findHashed(key, hashKey(key)); }
+
+void* StringHashTable::findHashed(const char* key, uint32_t hash) const {
   if (buckets_ == nullptr) return nullptr;
   const char* k = orEmpty(key);
-  for (HashEntry* e = buckets_[hashKey(key) % bucketCount_]; e != nullptr; e = e->next) {
-    if (strcmp(orEmpty(e->key), k) == 0) return e->value;
+  for (HashEntry* e = buckets_[hash % bucketCount_]; e != nullptr; e = e->next) {
+    if (e->hash == hash && strcmp(orEmpty(e->key), k) == 0) return e->value;
   }
   return nullptr;
+}
+
+void StringHashTable::insertAbsent(const char* key, void* value, uint32_t hash) {
+  if (buckets_ == nullptr) return;
+  HashEntry* entry = static_cast<HashEntry*>(hostMalloc(sizeof(HashEntry)));
+  if (entry == nullptr) return;
+  HashEntry** head = &buckets_[hash % bucketCount_];
+  entry->key = key;
+  entry->value = value;
+  entry->hash = hash;
+  entry->next = *head;
+  *head = entry;
+  ++count_;
+  if (count_ > growThreshold_) resize();
 }
 
 void StringHashTable::insert(const char* key, void* value) {
@@ -57,20 +73,12 @@ void StringHashTable::insert(const char* key, void* value) {
   const char* k = orEmpty(key);
   HashEntry** head = &buckets_[hash % bucketCount_];
   for (HashEntry* e = *head; e != nullptr; e = e->next) {
-    if (strcmp(orEmpty(e->key), k) == 0) {
+    if (e->hash == hash && strcmp(orEmpty(e->key), k) == 0) {
       e->value = value;
       return;
     }
   }
-  HashEntry* entry = static_cast<HashEntry*>(hostMalloc(sizeof(HashEntry)));
-  if (entry == nullptr) return;
-  entry->key = key;
-  entry->value = value;
-  entry->hash = hash;
-  entry->next = *head;
-  *head = entry;
-  ++count_;
-  if (count_ > growThreshold_) resize();
+  insertAbsent(key, value, hash);
 }
 
 void StringHashTable::resize() {
@@ -98,9 +106,10 @@ void StringHashTable::resize() {
 void StringHashTable::erase(const char* key) {
   if (buckets_ == nullptr) return;
   const char* k = orEmpty(key);
-  HashEntry** link = &buckets_[hashKey(key) % bucketCount_];
+  uint32_t hash = hashKey(key);
+  HashEntry** link = &buckets_[hash % bucketCount_];
   for (HashEntry* e = *link; e != nullptr; link = &e->next, e = e->next) {
-    if (strcmp(orEmpty(e->key), k) == 0) {
+    if (e->hash == hash && strcmp(orEmpty(e->key), k) == 0) {
       *link = e->next;
       hostFree(e);
       --count_;

@@ -25,6 +25,12 @@ class StringHashTable {
   bool init(uint32_t minSize);
   void* find(const char* key) const;
   void insert(const char* key, void* value);
+  // The same with the key's hash computed by the caller (hashKey), so that
+  // a find followed by an insert of a missing key hashes it once.
+  void* findHashed(const char* key, uint32_t hash) const;
+  // Adds a key known to be absent.
+  void insertAbsent(const char* key, void* value, uint32_t hash);
+  static uint32_t hashKey(const char* key);
   void erase(const char* key);
   // Visits every value; the visitor may destroy the value it is given.
   template <typename Visitor>
@@ -49,7 +55,6 @@ class StringHashTable {
   static uint32_t resizeTarget(uint32_t count);
 
  private:
-  static uint32_t hashKey(const char* key);
   void resize();
 
   HashEntry** buckets_ = nullptr;  // owned
