@@ -16,6 +16,20 @@ std::map<std::string, Node>& nodes() {
 
 namespace {
 
+CallHook callHook = nullptr;
+
+void enter(CallbackId which, const char* name) {
+  if (callHook != nullptr) callHook(which, name);
+}
+
+// The tree key of a name the library passes: relative names resolve
+// against "/".
+std::string keyOf(const char* name) {
+  if (name == nullptr) return std::string();
+  if (name[0] == '/' || name[0] == '\0') return name;
+  return std::string("/") + name;
+}
+
 std::string parentOf(const std::string& name) {
   size_t slash = name.rfind('/');
   if (slash == std::string::npos || slash == 0) return "/";
@@ -41,7 +55,9 @@ void link(const std::string& name, bool directory) {
 }
 
 char* listDirectory(kpPath, const char* dirName, unsigned short** attributes) {
-  auto it = nodes().find(dirName ? dirName : "");
+  enter(kReadDirectory, dirName);
+  std::string key = keyOf(dirName);
+  auto it = nodes().find(key);
   if (it == nodes().end() || !it->second.directory) return nullptr;
   size_t total = 1;
   for (auto& kid : it->second.children) total += kid.size() + 1;
@@ -58,7 +74,7 @@ char* listDirectory(kpPath, const char* dirName, unsigned short** attributes) {
     memcpy(p, kid.c_str(), kid.size() + 1);
     p += kid.size() + 1;
     if (words != nullptr) {
-      auto child = nodes().find(std::string(dirName) + (strcmp(dirName, "/") ? "/" : "") + kid);
+      auto child = nodes().find(key + (key != "/" ? "/" : "") + kid);
       words[i] = (child != nodes().end() && child->second.directory) ? 0x4000 : 0x8000;
     }
     ++i;
@@ -69,23 +85,36 @@ char* listDirectory(kpPath, const char* dirName, unsigned short** attributes) {
 }
 
 kpDirAccessibility accessibility(kpPath, const char* name) {
-  auto it = nodes().find(name ? name : "");
+  enter(kDirAccessibility, name);
+  auto it = nodes().find(keyOf(name));
   return (it != nodes().end() && it->second.directory) ? kpDirAccessible : kpDirNonexistent;
 }
 
-bool readable(const char* name) { return name != nullptr && name[0] != '\0'; }
+bool readable(const char* name) {
+  enter(kIsReadable, name);
+  return name != nullptr && name[0] != '\0';
+}
 
-bool isDirectory(kpPath, const char* name) {
-  auto it = nodes().find(name ? name : "");
+bool directoryExists(const char* name) {
+  auto it = nodes().find(keyOf(name));
   return it != nodes().end() && it->second.directory;
 }
 
+bool isDirectory(kpPath, const char* name) {
+  enter(kIsDirectory, name);
+  return directoryExists(name);
+}
+
 long modificationTime(kpPath, const char* name) {
-  auto it = nodes().find(name ? name : "");
+  enter(kModificationTime, name);
+  auto it = nodes().find(keyOf(name));
   return it != nodes().end() ? it->second.mtime : 0;
 }
 
-int changeDirectory(const char* name) { return isDirectory(kpPath(), name) ? 0 : -1; }
+int changeDirectory(const char* name) {
+  enter(kChangeDirectory, name);
+  return directoryExists(name) ? 0 : -1;
+}
 
 void quiet(const char*) {}
 
@@ -118,6 +147,8 @@ void touch(const std::string& name) {
   auto it = nodes().find(name);
   if (it != nodes().end()) it->second.mtime += 2;
 }
+
+void setCallHook(CallHook hook) { callHook = hook; }
 
 void install() {
   reset();

@@ -17,7 +17,8 @@ struct Node {
   std::vector<std::string> children;
 };
 
-// The fake file system; "/" always exists.
+// The fake file system; "/" always exists. A name that does not begin with
+// '/' is looked up as if it did (relative names resolve against "/").
 std::map<std::string, Node>& nodes();
 void reset();
 void addDir(const std::string& name);
@@ -26,6 +27,20 @@ void remove(const std::string& name);
 void touch(const std::string& name);
 // Installs the callbacks as defaults and silences the message functions.
 void install();
+
+// The six callbacks, in table order, as the hook sees them.
+enum CallbackId {
+  kReadDirectory = 0,
+  kDirAccessibility = 1,
+  kIsReadable = 2,
+  kIsDirectory = 3,
+  kModificationTime = 4,
+  kChangeDirectory = 5,
+};
+// Called on entry to every callback, before it looks at the tree, so the
+// hook may edit the tree or call back into the library. Null: none.
+typedef void (*CallHook)(CallbackId which, const char* name);
+void setCallHook(CallHook hook);
 
 }  // namespace fuzzhost
 
