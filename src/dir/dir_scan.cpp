@@ -124,9 +124,9 @@ PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool c
   PathFileItemInfo* file =
       new PathFileItemInfo(dir->path, dir, base, extension, confirmed, attribute);
   if (file == nullptr) return nullptr;
-  if (!dir->files.push_back(file)) {
-    file->unlinkFromList();
-    file->destroyIfUnused();
+  bool extensionLost = extension != nullptr && file->getExtension() == nullptr;
+  if (!file->named() || extensionLost || !dir->files.push_back(file)) {
+    file->discardUnfiled();
     return nullptr;
   }
   return file;
@@ -135,10 +135,7 @@ PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool c
 void addSubDir(PathAllDirItemInfo* dir, const char* name, bool confirmed) {
   PathSubDirItemInfo* sub = new PathSubDirItemInfo(dir->path, dir, name, confirmed);
   if (sub == nullptr) return;
-  if (!dir->subDirs.push_back(sub)) {
-    sub->unlinkFromList();
-    sub->destroyIfUnused();
-  }
+  if (!sub->named() || !dir->subDirs.push_back(sub)) sub->discardUnfiled();
 }
 
 namespace {
@@ -148,6 +145,10 @@ template <typename T>
 void attachSpecialDir(PathAllDirItemInfo* dir, T* child, bool freeze,
                       bool (*attach)(PathAllDirItemInfo*, T*)) {
   if (child == nullptr) return;
+  if (!child->named()) {  // its name could not be kept: not filed
+    child->discardUnfiled();
+    return;
+  }
   child->retain();
   initialRead(child, freeze);
   if (!walkMayContinue(dir) || child->disposing || !attach(dir, child)) {

@@ -83,6 +83,13 @@ class PathItemInfo {
   virtual int nameCategory() const = 0;
 
   bool linked() const { return (flags & kItemLinked) != 0; }
+  // False when memory ran out before the item's name could be kept.
+  bool named() const { return nameInfo != nullptr && nameIndex >= 0; }
+  // Takes back an item that was just created and never filed anywhere.
+  void discardUnfiled() {
+    unlinkFromList();
+    destroyIfUnused();
+  }
   bool hasFlag(uint32_t flag) const { return (flags & flag) != 0; }
   void setFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
   bool isFile() const { return itemClass == ItemClass::File; }

@@ -81,6 +81,18 @@ bool checkClassdefCandidate(PathFileItemInfo* entry) {
   return testClassdefFile(entry, full);
 }
 
+// The file entry of dir whose name and extension are exactly entryName:
+// a name without a '.' stands for a file without extension only, not for
+// every file of that base name.
+PathFileItemInfo* fileNamedExactly(PathAllDirItemInfo* dir, const char* entryName) {
+  bool withExtension = strrchr(entryName, '.') != nullptr;
+  for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, entryName, true); file != nullptr;
+       file = dir->nextFileNamed(file, entryName, true)) {
+    if (withExtension || file->getExtension() == nullptr) return file;
+  }
+  return nullptr;
+}
+
 // Items in the current directory are passed over while the current
 // directory is itself a class or package directory.
 class SkipRule {
@@ -227,7 +239,7 @@ bool kpIsFileClassdef(kpPath path, const char* fileName) {
   // entries are not held, so it never gives a hit.
   PathAllDirItemInfo* dir = resolveDirFullName(mgr, dirPart);
   if (dir == nullptr) return false;
-  PathFileItemInfo* entry = dir->nextFileNamed(nullptr, entryName, true);
+  PathFileItemInfo* entry = fileNamedExactly(dir, entryName);
   if (entry == nullptr) return false;
   if (entry->classdefState == kClassdefNo) return false;
   if (entry->classdefState == kClassdefYes) return true;

@@ -83,6 +83,10 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
     PathDirItemInfo* item =
         new PathDirItemInfo(path, normalized, pathDirKey(normalized), 0);
     kpFreeNormalizedDirName(normalized);
+    if (item != nullptr && (!item->named() || item->fullNameText == nullptr)) {
+      item->discardUnfiled();  // out of memory
+      item = nullptr;
+    }
     if (item == nullptr) {
       failure = kChangeFailed;
       goto fail;

@@ -7,4 +7,9 @@
 // component is empty (the root directory "/" is filed as "/").
 const char* pathDirKey(const char* fullName);
 
+// Copies one element of a directory list (start up to end, as
+// nextPathListElement found it) into element (kDirNameBufferSize bytes),
+// without the separator that ends it.
+void copyListElement(char* element, const char* start, const char* end);
+
 #endif

@@ -105,11 +105,8 @@ kpDir kpAddDirsString(kpPath path, const char* list, kpDirAddLocn locn) {
   while (*cursor != '\0') {
     const char* end = nextPathListElement(cursor);
     if (end == nullptr) break;  // too long; the warning went out
-    char element[kDirNameBufferSize + 1];
-    size_t length = static_cast<size_t>(end - cursor);
-    if (length > sizeof element - 1) length = sizeof element - 1;
-    memcpy(element, cursor, length);
-    element[length] = '\0';
+    char element[kDirNameBufferSize];
+    copyListElement(element, cursor, end);
     cursor = end;
     results.note(kpAddDir(path, element, locn));
   }

@@ -14,6 +14,16 @@
 #include "path/messages.h"
 #include "path/path_mgr.h"
 
+void copyListElement(char* element, const char* start, const char* end) {
+  size_t length = static_cast<size_t>(end - start);
+  // The separator that ends an element is not part of it: an element of
+  // the full 1024 characters stays within the limit wherever it stands.
+  if (length > 0 && (start[length - 1] == ':' || start[length - 1] == ';')) --length;
+  if (length > kMaxDirNameLength) length = kMaxDirNameLength;
+  memcpy(element, start, length);
+  element[length] = '\0';
+}
+
 const char* pathDirKey(const char* fullName) {
   const char* last = lastPathComponent(fullName);
   return (last == nullptr || last[0] == '\0') ? fullName : last;
@@ -109,6 +119,10 @@ PathDirItemInfo* PathInfo::addDir(const char* dirName, bool atBeginning, bool fr
     item = new PathRelativeDirItemInfo(owner, dirName, pathDirKey(dirName), position);
   }
   if (item == nullptr) return nullptr;
+  if (!item->named() || item->fullNameText == nullptr) {  // out of memory
+    item->discardUnfiled();
+    return nullptr;
+  }
   item->retain();  // the caller's reference
   insertDir(item, atBeginning, freeze);
   return item;
@@ -200,11 +214,8 @@ bool PathInfo::replaceDirs(const char* list) {
       walkComplete = false;
       break;
     }
-    char element[kDirNameBufferSize + 1];
-    size_t length = static_cast<size_t>(end - cursor);
-    if (length > sizeof element - 1) length = sizeof element - 1;
-    memcpy(element, cursor, length);
-    element[length] = '\0';
+    char element[kDirNameBufferSize];
+    copyListElement(element, cursor, end);
     cursor = end;
     char* normalized = nullptr;
     if (normalizeDirNameWithWarning(element, true, &normalized) <= 0) {
