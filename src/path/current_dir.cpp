@@ -94,32 +94,36 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
     item->retain();
     if (path->valid) path->notifyListeners(kpEventCWDChanging, path->nullDir());
     if (!path->valid) {  // a listener removed the path
-      item->memberCount = 0;
-      item->dispose();
+      item->discardUnfiled();
       item->releaseRef();
       return nullptr;
     }
 
     if (!dirs.empty()) {
+      // The old directory leaves while it still holds the slot, so that
+      // its removal event sees it as the current directory.
       PathDirItemInfo* old = dirs[0];
-      dirs[0] = item;
       old->retain();
-      old->memberships.squeeze(Membership{this, 0});
-      old->position = -1;
       if (old->memberCount > 0 && --old->memberCount == 0) old->dispose();
+      old->memberships.squeeze(Membership{this, 0});
+      if (!dirs.empty() && dirs[0] == old) {
+        old->position = -1;
+        dirs[0] = item;
+      }
       old->releaseRef();
     } else {
       dirs.push_back(item);
     }
-    item->memberships.push_back(Membership{this, 0});
-    if (isActive()) item->position = 0;
-    if (!path->valid || dirs.empty() || dirs[0] != item || !item->linked()) {
+    if (!path->valid || dirs.empty() || dirs[0] != item) {
       // A listener of the old directory's removal changed the current
-      // directory again (or removed the path): that change stands.
-      if (item->linked()) removeDir(item);
+      // directory again (or removed the path): that change stands, and
+      // this directory, never announced, is dropped quietly.
+      item->discardUnfiled();
       item->releaseRef();
       return nullptr;
     }
+    item->memberships.push_back(Membership{this, 0});
+    if (isActive()) item->position = 0;
     path->dirItems.push_back(item);
 
     initialRead(item, path->hasFlag(kFreezeAddedDirs) || item->preFrozen);

@@ -185,8 +185,8 @@ kpDir kpFindDirFullName(kpPath path, const char* name) {
 }
 
 void kpDeleteNonExistentDirectories(kpPath path) {
+  if (assertPathInvalid(path)) return;
   PathMgr* mgr = path.get();
-  if (!pathIsUsable(mgr)) return;
   PathHold hold(mgr);
   kpDir dir = kpGetNextPathDir(kpGetCWD(path));
   char name[kFullNameBufferSize];

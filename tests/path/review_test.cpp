@@ -44,7 +44,7 @@ class PathReview : public bxtest::FakeHostTest {
 // The old current directory is announced as leaving while it still holds
 // position 0: listeners see it as the current directory, and the new one
 // has not yet taken the slot.
-TEST_F(PathReview, DISABLED_TheOldCurrentDirectoryLeavesWhileStillInTheSlot) {
+TEST_F(PathReview, TheOldCurrentDirectoryLeavesWhileStillInTheSlot) {
   kpPath path = makeSecond();
   host().addTree({"/new/n.k"});
   kpRegisterPathInterest(path, FakeHost::listener());
@@ -69,7 +69,7 @@ TEST_F(PathReview, DISABLED_TheOldCurrentDirectoryLeavesWhileStillInTheSlot) {
 
 // Clearing out vanished directories starts from the current directory, so a
 // removed or null path is reported like any other current-directory query.
-TEST_F(PathReview, DISABLED_ClearingVanishedDirectoriesOfARemovedPathAsserts) {
+TEST_F(PathReview, ClearingVanishedDirectoriesOfARemovedPathAsserts) {
   kpPath path = makeSecond();
   host().addTree({"/a/"});
   kpAddDir(path, "/a", kpAddAtEnd);
