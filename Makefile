@@ -34,7 +34,7 @@ fuzz:
 	@scripts/ensure-deps.sh clang libclang-rt-14-dev
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
 	  -DBXKPATH_FUZZ=ON -DBXKPATH_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_strings fuzz_cache_load fuzz_stateful
 	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
