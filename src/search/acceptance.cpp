@@ -12,6 +12,9 @@ namespace {
 
 bool isPrefixChar(char c) { return c == '@' || c == '+'; }
 
+// The one path-name separator.
+bool isSeparator(char c) { return c == '/'; }
+
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameChar(char a, char b, bool exact) { return exact ? a == b : foldAscii(a) == foldAscii(b); }
@@ -28,7 +31,7 @@ void kpSearchContextI::splitSearchName() {
   // looked at, so ".foo" keeps its dot.
   size_t stop = 0;
   for (size_t i = n; i-- > 1;) {
-    if (kpIsPathNameSep(buffer, buffer + i)) {
+    if (isSeparator(buffer[i])) {
       stop = i;
       break;
     }
@@ -46,7 +49,7 @@ void kpSearchContextI::splitSearchName() {
   char* base = buffer;
   bool separated = false;
   for (size_t i = stop; i >= 1; --i) {
-    if (!kpIsPathNameSep(buffer, buffer + i)) continue;
+    if (!isSeparator(buffer[i])) continue;
     ++separatorCount_;
     if (!separated) {
       separated = true;
@@ -66,12 +69,12 @@ int kpSearchContextI::matchExtension(PathItemInfo* candidate) const {
   const char* e = candidate->getExtension();
   const char* x = extension_;
   // An array holding no extension at all counts as no list.
-  if (extensions_.empty()) {
+  if (extensionCount_ == 0) {
     if (x != nullptr && (e == nullptr || compareNames(e, x, caseFlag_) != 0)) return 0;
     return -1;
   }
   int index = 0;
-  for (size_t i = 0; i < extensions_.size(); ++i) {
+  for (size_t i = 0; i < extensionCount_; ++i) {
     const char* entry = extensions_[i];
     bool match;
     if (entry[0] == '\0') {

@@ -175,11 +175,22 @@ class NameIteratorImpl {
   virtual void stepBack() {}
 
   void retain() { ++refCount; }
+  // The last reference destroys the iterator; one built in place (inPlace)
+  // leaves its storage to whoever provided it.
   void release() {
-    if (--refCount == 0) delete this;
+    if (--refCount != 0) return;
+    if (inPlace) {
+      this->~NameIteratorImpl();
+    } else {
+      delete this;
+    }
   }
 
   int32_t refCount = 1;
+  // Built in storage that belongs to a search (see kpNameSearchContextI):
+  // the search holds the only reference, and the iterator must not outlive
+  // the search, so nothing else retains it.
+  bool inPlace = false;
   kpPath path;
   bool includeCurrentSlot = true;
   const char* name;
@@ -196,15 +207,21 @@ class NameIteratorImpl {
   PathItemInfo* confirm(PathItemInfo* entry);
 };
 
+// Each name iterator is made either from the name alone (it looks the name
+// up) or from the name and the record a lookup of it gave (null when none),
+// which is what a search passes after its own lookup.
+
 // The same-name lists of the record, in an order fixed by the search kind.
 class GeneralNameIteratorImpl : public NameIteratorImpl {
  public:
   GeneralNameIteratorImpl(PathMgr* path, const char* name, int kind, bool caseFlag);
+  GeneralNameIteratorImpl(PathMgr* path, const char* name, PathNameInfo* record, int kind,
+                          bool caseFlag);
   PathItemInfo* next(uint32_t nameMask, uint32_t dirMask) override;
 
   HeldItem nextEntry;  // the saved same-name link
   HeldRecord record;
-  int categories[kNameCategoryCount] = {};
+  const int* categories = nullptr;  // the kind's fixed order
   int categoryCount = 0;
   int nextCategory = 0;
 };
@@ -214,6 +231,8 @@ class DirScopeNameIteratorImpl : public NameIteratorImpl {
  public:
   DirScopeNameIteratorImpl(PathMgr* path, const char* name, PathAllDirItemInfo* dir,
                            bool caseFlag);
+  DirScopeNameIteratorImpl(PathMgr* path, const char* name, PathNameInfo* record,
+                           PathAllDirItemInfo* dir, bool caseFlag);
   PathItemInfo* next(uint32_t nameMask, uint32_t dirMask) override;
   void stepBack() override;
 
@@ -227,6 +246,8 @@ class DirScopeNameIteratorImpl : public NameIteratorImpl {
 class ConstructorNameIteratorImpl : public NameIteratorImpl {
  public:
   ConstructorNameIteratorImpl(PathMgr* path, const char* name, bool caseFlag);
+  ConstructorNameIteratorImpl(PathMgr* path, const char* name, PathNameInfo* record,
+                              bool caseFlag);
   PathItemInfo* next(uint32_t nameMask, uint32_t dirMask) override;
 
   HeldItem nextEntry;

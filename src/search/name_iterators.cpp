@@ -89,10 +89,15 @@ const int kMethodOrder[] = {NameCategoryNestedFiles, NameCategoryTopClasses};
 
 GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* owner, const char* searched, int kind,
                                                  bool exactCase)
+    : GeneralNameIteratorImpl(owner, searched, PathNameInfo::lookup(owner, searched), kind,
+                              exactCase) {}
+
+GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* owner, const char* searched,
+                                                 PathNameInfo* found, int kind, bool exactCase)
     : NameIteratorImpl(owner, searched, exactCase) {
   includeCurrentSlot = kind != SearchKindPathOnly;
-  record.set(PathNameInfo::lookup(owner, searched));
-  if (record.get() == nullptr) return;
+  record.set(found);
+  if (found == nullptr) return;
   const int* order = nullptr;
   int count = 0;
   switch (kind) {
@@ -112,7 +117,7 @@ GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* owner, const char* sea
     default:
       break;
   }
-  for (int i = 0; i < count; ++i) categories[i] = order[i];
+  categories = order;
   categoryCount = count;
 }
 
@@ -142,9 +147,15 @@ PathItemInfo* GeneralNameIteratorImpl::next(uint32_t nameMask, uint32_t /*dirMas
 
 DirScopeNameIteratorImpl::DirScopeNameIteratorImpl(PathMgr* owner, const char* searched,
                                                    PathAllDirItemInfo* scope, bool exactCase)
+    : DirScopeNameIteratorImpl(owner, searched, PathNameInfo::lookup(owner, searched), scope,
+                               exactCase) {}
+
+DirScopeNameIteratorImpl::DirScopeNameIteratorImpl(PathMgr* owner, const char* searched,
+                                                   PathNameInfo* found, PathAllDirItemInfo* scope,
+                                                   bool exactCase)
     : NameIteratorImpl(owner, searched, exactCase), dir(scope) {
-  record.set(PathNameInfo::lookup(owner, searched));
-  category = record.get() != nullptr ? DirCategoryFiles : kDirCategoryExhausted;
+  record.set(found);
+  category = found != nullptr ? DirCategoryFiles : kDirCategoryExhausted;
 }
 
 PathItemInfo* DirScopeNameIteratorImpl::next(uint32_t /*nameMask*/, uint32_t dirMask) {
@@ -173,8 +184,13 @@ void DirScopeNameIteratorImpl::stepBack() {
 
 ConstructorNameIteratorImpl::ConstructorNameIteratorImpl(PathMgr* owner, const char* searched,
                                                          bool exactCase)
+    : ConstructorNameIteratorImpl(owner, searched, PathNameInfo::lookup(owner, searched),
+                                  exactCase) {}
+
+ConstructorNameIteratorImpl::ConstructorNameIteratorImpl(PathMgr* owner, const char* searched,
+                                                         PathNameInfo* found, bool exactCase)
     : NameIteratorImpl(owner, searched, exactCase) {
-  record.set(PathNameInfo::lookup(owner, searched));
+  record.set(found);
 }
 
 PathItemInfo* ConstructorNameIteratorImpl::next(uint32_t nameMask, uint32_t /*dirMask*/) {

@@ -17,26 +17,64 @@ namespace {
 PathAllDirItemInfo* nullScope(PathMgr* mgr) { return mgr->nullDir(); }
 
 // A name with a directory part and a non-empty last component (pkg/f) is
-// qualified: it is resolved on the whole path whoever asks.
+// qualified: it is resolved on the whole path whoever asks. The last '/'
+// byte is the last separator whatever the encoding ('/' is never part of a
+// multibyte character).
 bool isQualifiedName(const char* name) {
   if (name == nullptr) return false;
-  const char* last = lastPathComponent(name);
-  return last != nullptr && last != name && last[0] != '\0';
+  const char* slash = strrchr(name, '/');
+  return slash != nullptr && slash[1] != '\0';
+}
+
+// The Visible family, optionally built in a room (the one-shot calls).
+
+kpSearch* visibleSearch(PathAllDirItemInfo* scope, const char* name, const char** extensions,
+                        kpReadCheck readCheck, kpCaseSensitivity caseSensitivity,
+                        SearchRoom* room) {
+  if (scope == nullptr || !pathIsUsable(scope->path)) return nullptr;
+  PathMgr* mgr = scope->path;
+  if (isQualifiedName(name)) {
+    return createSearch(mgr, name, extensions, nullScope(mgr), SearchKindAll, readCheck,
+                        caseSensitivity, room);
+  }
+  return createSearch(mgr, name, extensions, scope, SearchKindVisible, readCheck,
+                      caseSensitivity, room);
+}
+
+kpSearch* dirnameVisibleSearch(const kpPath& path, const char* dirName, const char* name,
+                               const char** extensions, kpReadCheck readCheck,
+                               kpCaseSensitivity caseSensitivity, SearchRoom* room) {
+  PathMgr* mgr = path.get();
+  if (!pathIsUsable(mgr)) return nullptr;
+  // A directory the path does not know searches from the null directory.
+  kpDir scope = dirName == nullptr || dirName[0] == '\0' ? kpDir(nullScope(mgr))
+                                                         : kpFindDirFullName(path, dirName);
+  return visibleSearch(scope.get(), name, extensions, readCheck, caseSensitivity, room);
+}
+
+kpSearch* filenameVisibleSearch(const kpPath& path, const char* fileName, const char* name,
+                                const char** extensions, kpReadCheck readCheck,
+                                kpCaseSensitivity caseSensitivity, SearchRoom* room) {
+  if (fileName == nullptr || fileName[0] == '\0') {
+    return dirnameVisibleSearch(path, nullptr, name, extensions, readCheck, caseSensitivity,
+                                room);
+  }
+  // The directory part ("/" under the root, "" for a bare file name). One
+  // longer than a directory name can be is refused rather than cut.
+  size_t dirLength = 0;
+  lastPathComponent(fileName, &dirLength);
+  if (dirLength > kMaxDirNameLength) return nullptr;
+  char dirName[kDirNameBufferSize];
+  memcpy(dirName, fileName, dirLength);
+  dirName[dirLength] = '\0';
+  return dirnameVisibleSearch(path, dirName, name, extensions, readCheck, caseSensitivity, room);
 }
 
 }  // namespace
 
 kpSearch* kpCreateVisibleSearchIterator(kpDir dir, const char* name, const char** extensions,
                                         kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
-  PathAllDirItemInfo* scope = dir.get();
-  if (scope == nullptr || !pathIsUsable(scope->path)) return nullptr;
-  PathMgr* mgr = scope->path;
-  if (isQualifiedName(name)) {
-    return createSearch(kpPath(mgr), name, extensions, nullScope(mgr), SearchKindAll, readCheck,
-                        caseSensitivity);
-  }
-  return createSearch(kpPath(mgr), name, extensions, scope, SearchKindVisible, readCheck,
-                      caseSensitivity);
+  return visibleSearch(dir.get(), name, extensions, readCheck, caseSensitivity, nullptr);
 }
 
 kpSearch* kpCreateVisibleSearch(kpDir dir, const char* name, const char** extensions,
@@ -47,12 +85,8 @@ kpSearch* kpCreateVisibleSearch(kpDir dir, const char* name, const char** extens
 kpSearch* kpCreateDirnameVisibleSearchIterator(kpPath path, const char* dirName, const char* name,
                                                const char** extensions, kpReadCheck readCheck,
                                                kpCaseSensitivity caseSensitivity) {
-  PathMgr* mgr = path.get();
-  if (!pathIsUsable(mgr)) return nullptr;
-  // A directory the path does not know searches from the null directory.
-  kpDir scope = dirName == nullptr || dirName[0] == '\0' ? kpDir(nullScope(mgr))
-                                                         : kpFindDirFullName(path, dirName);
-  return kpCreateVisibleSearchIterator(scope, name, extensions, readCheck, caseSensitivity);
+  return dirnameVisibleSearch(path, dirName, name, extensions, readCheck, caseSensitivity,
+                              nullptr);
 }
 
 kpSearch* kpCreateDirnameVisibleSearch(kpPath path, const char* dirName, const char* name,
@@ -64,20 +98,8 @@ kpSearch* kpCreateDirnameVisibleSearch(kpPath path, const char* dirName, const c
 kpSearch* kpCreateFilenameVisibleSearchIterator(kpPath path, const char* fileName, const char* name,
                                                 const char** extensions, kpReadCheck readCheck,
                                                 kpCaseSensitivity caseSensitivity) {
-  if (fileName == nullptr || fileName[0] == '\0') {
-    return kpCreateDirnameVisibleSearchIterator(path, nullptr, name, extensions, readCheck,
-                                                caseSensitivity);
-  }
-  // The directory part ("/" under the root, "" for a bare file name). One
-  // longer than a directory name can be is refused rather than cut.
-  size_t dirLength = 0;
-  lastPathComponent(fileName, &dirLength);
-  if (dirLength > kMaxDirNameLength) return nullptr;
-  char dirName[kDirNameBufferSize];
-  memcpy(dirName, fileName, dirLength);
-  dirName[dirLength] = '\0';
-  return kpCreateDirnameVisibleSearchIterator(path, dirName, name, extensions, readCheck,
-                                              caseSensitivity);
+  return filenameVisibleSearch(path, fileName, name, extensions, readCheck, caseSensitivity,
+                               nullptr);
 }
 
 kpSearch* kpCreateFilenameVisibleSearch(kpPath path, const char* fileName, const char* name,
@@ -106,7 +128,7 @@ kpSearch* kpCreatePathOnlySearchIterator(kpPath path, kpPath /*other*/, const ch
                                          kpCaseSensitivity caseSensitivity) {
   PathMgr* mgr = path.get();
   if (!pathIsUsable(mgr)) return nullptr;
-  return createSearch(path, name, extensions, nullScope(mgr), SearchKindPathOnly, readCheck,
+  return createSearch(mgr, name, extensions, nullScope(mgr), SearchKindPathOnly, readCheck,
                       caseSensitivity);
 }
 
@@ -120,7 +142,7 @@ kpSearch* kpCreateMethodSearchIterator(kpPath path, const char* name, const char
                                        kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
   PathMgr* mgr = path.get();
   if (!pathIsUsable(mgr)) return nullptr;
-  return createSearch(path, name, extensions, nullScope(mgr), SearchKindMethod, readCheck,
+  return createSearch(mgr, name, extensions, nullScope(mgr), SearchKindMethod, readCheck,
                       caseSensitivity);
 }
 
@@ -129,16 +151,15 @@ kpSearch* kpCreateMethodSearch(kpPath path, const char* name, const char** exten
   return kpCreateMethodSearchIterator(path, name, extensions, readCheck, kpCasePathSetting);
 }
 
-// ---- One-shot calls: the first hit of a search made for the purpose.
+// ---- One-shot calls: the first hit of a search made for the purpose. The
+// search is built in a room on the stack and ends with the call.
 
 namespace {
 
-// Runs one find on search and destroys it; 0 and no writes without one.
+// Runs one find on search; 0 and no writes without one.
 int firstFileOf(kpSearch* search, kpDir* dir, char* fullName) {
   if (search == nullptr) return 0;
-  int result = kpFindNextFile(search, dir, fullName);
-  kpDestroySearch(&search);
-  return result;
+  return kpFindNextFile(search, dir, fullName);
 }
 
 }  // namespace
@@ -146,16 +167,24 @@ int firstFileOf(kpSearch* search, kpDir* dir, char* fullName) {
 int kpFindFirstFileVisibleToFile(kpPath path, const char* fileName, const char* name,
                                  const char** extensions, kpReadCheck readCheck, kpDir* dir,
                                  char* fullName) {
-  return firstFileOf(kpCreateFilenameVisibleSearch(path, fileName, name, extensions, readCheck),
+  SearchRoom room;
+  return firstFileOf(filenameVisibleSearch(path, fileName, name, extensions, readCheck,
+                                           kpCasePathSetting, &room),
                      dir, fullName);
 }
 
 int kpFindFirstFileVisibleToDir(kpDir dir, const char* name, const char** extensions,
                                 kpReadCheck readCheck, kpDir* outDir, char* fullName) {
-  return firstFileOf(kpCreateVisibleSearch(dir, name, extensions, readCheck), outDir, fullName);
+  SearchRoom room;
+  return firstFileOf(
+      visibleSearch(dir.get(), name, extensions, readCheck, kpCasePathSetting, &room), outDir,
+      fullName);
 }
 
 int kpFindFirstFileInAll(kpPath path, const char* name, const char** extensions,
                          kpReadCheck readCheck, kpDir* dir, char* fullName) {
-  return firstFileOf(kpCreateAllSearch(path, name, extensions, readCheck), dir, fullName);
+  SearchRoom room;
+  return firstFileOf(
+      createAllSearch(path.get(), name, extensions, readCheck, kpCasePathSetting, &room), dir,
+      fullName);
 }

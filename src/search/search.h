@@ -62,6 +62,39 @@ class kpSearch {
   virtual kpDir findNextUnspecified(char* name, int* extIndex) = 0;
 };
 
+// Room for one search built in place instead of on the host allocator, for
+// a search that ends before the call making it returns (the one-shot
+// lookups): making such a search allocates nothing for the search itself.
+// The search built here is destroyed with the room (or by clear()); it is
+// never handed to kpDestroySearch. A room holds one search at a time.
+class SearchRoom {
+ public:
+  static constexpr size_t kSize = 1024;
+
+  SearchRoom() = default;
+  SearchRoom(const SearchRoom&) = delete;
+  SearchRoom& operator=(const SearchRoom&) = delete;
+  ~SearchRoom() { clear(); }
+
+  // Destroys the search the room holds and gives its storage for the next.
+  void* vacate() {
+    clear();
+    return bytes_;
+  }
+  // Records the search just built in the storage vacate() gave.
+  void hold(kpSearch* search) { search_ = search; }
+  // Destroys the search built here, if any.
+  void clear() {
+    kpSearch* search = search_;
+    search_ = nullptr;
+    if (search != nullptr) search->~kpSearch();
+  }
+
+ private:
+  alignas(alignof(max_align_t)) unsigned char bytes_[kSize];
+  kpSearch* search_ = nullptr;
+};
+
 // The case flag (true: names compare exactly) a search derives from its
 // case sensitivity: 0 and 2 exact, 3 the path's own setting, anything else
 // ignoring ASCII letter case.
@@ -71,10 +104,21 @@ bool resolveCaseFlag(const PathMgr* path, kpCaseSensitivity caseSensitivity);
 // entries); extensions is null or a null-terminated array; scope is the
 // directory the kind is relative to (the path's null directory for path-
 // wide kinds). Null when the name fails normalisation (already reported)
-// or memory runs out.
-kpSearch* createSearch(kpPath path, const char* name, const char** extensions,
+// or memory runs out. With a room the search is built there, in place of
+// the one the room held.
+kpSearch* createSearch(PathMgr* path, const char* name, const char** extensions,
                        PathAllDirItemInfo* scope, int kind, kpReadCheck readCheck,
-                       kpCaseSensitivity caseSensitivity);
+                       kpCaseSensitivity caseSensitivity, SearchRoom* room = nullptr);
+inline kpSearch* createSearch(const kpPath& path, const char* name, const char** extensions,
+                              PathAllDirItemInfo* scope, int kind, kpReadCheck readCheck,
+                              kpCaseSensitivity caseSensitivity) {
+  return createSearch(path.get(), name, extensions, scope, kind, readCheck, caseSensitivity);
+}
+
+// kpCreateAllSearchIterator, optionally built in a room.
+kpSearch* createAllSearch(PathMgr* path, const char* name, const char** extensions,
+                          kpReadCheck readCheck, kpCaseSensitivity caseSensitivity,
+                          SearchRoom* room);
 
 // Lists dir's own entries one per call. While *slot is null a Dir search
 // without a name is created there; each call returns buffer holding the

@@ -6,12 +6,17 @@
 #include "path/path_mgr.h"
 #include "search/search.h"
 
+kpSearch* createAllSearch(PathMgr* mgr, const char* name, const char** extensions,
+                          kpReadCheck readCheck, kpCaseSensitivity caseSensitivity,
+                          SearchRoom* room) {
+  if (mgr == nullptr) return nullptr;
+  return createSearch(mgr, name, extensions, mgr->nullDir(), SearchKindAll, readCheck,
+                      caseSensitivity, room);
+}
+
 kpSearch* kpCreateAllSearchIterator(kpPath path, const char* name, const char** extensions,
                                     kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
-  PathMgr* mgr = path.get();
-  if (mgr == nullptr) return nullptr;
-  return createSearch(path, name, extensions, mgr->nullDir(), SearchKindAll, readCheck,
-                      caseSensitivity);
+  return createAllSearch(path.get(), name, extensions, readCheck, caseSensitivity, nullptr);
 }
 
 kpSearch* kpCreateAllSearch(kpPath path, const char* name, const char** extensions,
@@ -25,8 +30,7 @@ kpSearch* createOnDir(const kpDir& dir, const char* name, const char** extension
                       int kind, kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
   PathAllDirItemInfo* item = dir.get();
   if (item == nullptr) return nullptr;
-  return createSearch(kpPath(item->path), name, extensions, item, kind, readCheck,
-                      caseSensitivity);
+  return createSearch(item->path, name, extensions, item, kind, readCheck, caseSensitivity);
 }
 
 }  // namespace

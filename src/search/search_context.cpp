@@ -2,7 +2,11 @@
 // find-next loop and its operations, and the directory-entry lister.
 #include "search/search_context.h"
 
+#include <assert.h>
+#include <stdint.h>
 #include <string.h>
+
+#include <new>
 
 #include "host/host.h"
 #include "host/limits.h"
@@ -57,8 +61,8 @@ PathAllDirItemInfo* candidateDir(PathItemInfo* candidate) {
 
 // ---- Shared state.
 
-kpSearchContextI::kpSearchContextI(PathMgr* path, const char* name, const char** extensions,
-                                   int kind, kpReadCheck readCheck,
+kpSearchContextI::kpSearchContextI(PathMgr* path, const char* name, size_t nameLength,
+                                   const char** extensions, int kind, kpReadCheck readCheck,
                                    kpCaseSensitivity caseSensitivity)
     : path_(path),
       nullDir_(path != nullptr ? path->nullDir() : nullptr),
@@ -66,30 +70,81 @@ kpSearchContextI::kpSearchContextI(PathMgr* path, const char* name, const char**
       readCheck_(readCheck),
       caseFlag_(resolveCaseFlag(path, caseSensitivity)) {
   if (name != nullptr) {
-    size_t length = strlen(name);
-    nameBuffer_ = static_cast<char*>(hostCalloc(length + 2, 1));
-    if (nameBuffer_ == nullptr) {
-      ready_ = false;
-      return;
+    // The name and two NULs: splitting cuts the buffer, and a directory
+    // search puts the cut dot back.
+    char* buffer = inlineName_;
+    if (nameLength + 2 > sizeof inlineName_) {
+      buffer = static_cast<char*>(hostCalloc(nameLength + 2, 1));
+      if (buffer == nullptr) {
+        ready_ = false;
+        return;
+      }
     }
-    memcpy(nameBuffer_, name, length);
+    memcpy(buffer, name, nameLength);
+    buffer[nameLength] = '\0';
+    buffer[nameLength + 1] = '\0';
+    nameBuffer_ = buffer;
     splitSearchName();
   }
-  for (const char** entry = extensions; entry != nullptr && *entry != nullptr; ++entry) {
-    const char* text = *entry;
-    if (text[0] == '.') ++text;  // ".k", "k" and "." give "k", "k" and ""
-    char* copy = hostStrdup(text);
-    if (copy == nullptr || !extensions_.push_back(copy)) {
-      hostFree(copy);
-      ready_ = false;
-      return;
+  if (!copyExtensions(extensions)) ready_ = false;
+}
+
+// The extension copies, each without one leading '.' (".k", "k" and "."
+// give "k", "k" and ""), in the search's own storage when they fit, else in
+// one heap block holding the pointers and the texts.
+bool kpSearchContextI::copyExtensions(const char** extensions) {
+  if (extensions == nullptr) return true;
+  // Into the search's storage while the list fits (extensions are short).
+  size_t count = 0;
+  char* pool = inlineExtensionText_;
+  char* const poolEnd = inlineExtensionText_ + sizeof inlineExtensionText_;
+  for (; extensions[count] != nullptr; ++count) {
+    if (count == kInlineExtensionCount) break;
+    const char* text = extensions[count];
+    if (text[0] == '.') ++text;
+    char* copy = pool;
+    while (pool < poolEnd && (*pool = *text) != '\0') {
+      ++pool;
+      ++text;
     }
+    if (pool == poolEnd) break;
+    ++pool;  // past the NUL
+    inlineExtensions_[count] = copy;
   }
+  if (extensions[count] == nullptr) {
+    extensionCount_ = count;
+    return true;
+  }
+
+  // A longer list: one block for all of it.
+  count = 0;
+  size_t textSize = 0;
+  for (; extensions[count] != nullptr; ++count) {
+    const char* text = extensions[count];
+    if (text[0] == '.') ++text;
+    textSize += strlen(text) + 1;
+  }
+  if (count > (SIZE_MAX - textSize) / sizeof(char*)) return false;
+  void* block = hostCalloc(1, count * sizeof(char*) + textSize);
+  if (block == nullptr) return false;
+  char** slots = static_cast<char**>(block);
+  pool = reinterpret_cast<char*>(slots + count);
+  for (size_t i = 0; i < count; ++i) {
+    const char* text = extensions[i];
+    if (text[0] == '.') ++text;
+    size_t size = strlen(text) + 1;
+    memcpy(pool, text, size);
+    slots[i] = pool;
+    pool += size;
+  }
+  extensions_ = slots;
+  extensionCount_ = count;
+  return true;
 }
 
 kpSearchContextI::~kpSearchContextI() {
-  for (char* extension : extensions_) hostFree(extension);
-  hostFree(nameBuffer_);
+  if (extensions_ != inlineExtensions_) hostFree(extensions_);
+  if (nameBuffer_ != inlineName_) hostFree(nameBuffer_);
 }
 
 void kpSearchContextI::setMode(FindMode mode) {
@@ -214,7 +269,7 @@ kpSearchAllContextI::kpSearchAllContextI(PathMgr* path, const char** extensions,
                                          PathAllDirItemInfo* scope, int kind,
                                          kpReadCheck readCheck,
                                          kpCaseSensitivity caseSensitivity)
-    : kpSearchContextI(path, nullptr, extensions, kind, readCheck, caseSensitivity) {
+    : kpSearchContextI(path, nullptr, 0, extensions, kind, readCheck, caseSensitivity) {
   if (!ready_) return;
   PathAllDirItemInfo* privateDir = scope != nullptr ? scope->privateDir : nullptr;
   switch (kind) {
@@ -270,11 +325,11 @@ PathItemInfo* kpSearchAllContextI::stepIterators() {
 
 // ---- Searches for a name.
 
-kpNameSearchContextI::kpNameSearchContextI(PathMgr* path, const char* name,
+kpNameSearchContextI::kpNameSearchContextI(PathMgr* path, const char* name, size_t nameLength,
                                            const char** extensions, PathAllDirItemInfo* scope,
                                            int kind, kpReadCheck readCheck,
                                            kpCaseSensitivity caseSensitivity)
-    : kpSearchContextI(path, name, extensions, kind, readCheck, caseSensitivity),
+    : kpSearchContextI(path, name, nameLength, extensions, kind, readCheck, caseSensitivity),
       scope_(scope != nullptr ? scope : nullDir_.get()) {}
 
 kpNameSearchContextI::~kpNameSearchContextI() {
@@ -282,59 +337,68 @@ kpNameSearchContextI::~kpNameSearchContextI() {
   dropIterators();
 }
 
+template <typename T, typename... Args>
+void kpNameSearchContextI::place(Slot<T>& slot, Args... args) {
+  T* iterator = ::new (static_cast<void*>(slot.bytes)) T(args...);
+  iterator->inPlace = true;
+  iterators_[iteratorCount_++] = iterator;
+}
+
 void kpNameSearchContextI::dropIterators() {
-  for (NameIteratorImpl* iterator : iterators_) iterator->release();
-  iterators_.clear();
-}
-
-void kpNameSearchContextI::add(NameIteratorImpl* iterator) {
-  if (iterator == nullptr || !iterators_.push_back(iterator)) {
-    if (iterator != nullptr) iterator->release();
-    ready_ = false;
+  for (size_t i = 0; i < iteratorCount_; ++i) {
+    NameIteratorImpl* iterator = iterators_[i];
+    assert(iterator->inPlace && iterator->refCount == 1);  // the search's reference alone
+    iterator->release();  // destroys it; the slot is free again
+    iterators_[i] = nullptr;
   }
+  iteratorCount_ = 0;
 }
 
+// One lookup of the base name; every iterator is given its record.
 void kpNameSearchContextI::rebuildIterators() {
   PathMgr* path = path_.get();
-  record_.set(PathNameInfo::lookup(path, baseName_));
+  PathNameInfo* record = PathNameInfo::lookup(path, baseName_);
+  record_.set(record);
   dropIterators();
   PathAllDirItemInfo* scope = scope_.get();
   PathAllDirItemInfo* privateDir = scope != nullptr ? scope->privateDir : nullptr;
   switch (kind_) {
     case SearchKindAll:
     case SearchKindPathOnly:
-      add(new GeneralNameIteratorImpl(path, baseName_, kind_, caseFlag_));
+      place(generalSlot_, path, baseName_, record, kind_, caseFlag_);
       break;
     case SearchKindVisible:
       if (privateDir != nullptr) {
-        add(new DirScopeNameIteratorImpl(path, baseName_, privateDir, caseFlag_));
+        place(dirScopeSlot_, path, baseName_, record, privateDir, caseFlag_);
       }
-      add(new ConstructorNameIteratorImpl(path, baseName_, caseFlag_));
-      add(new GeneralNameIteratorImpl(path, baseName_, SearchKindVisible, caseFlag_));
+      place(constructorSlot_, path, baseName_, record, caseFlag_);
+      place(generalSlot_, path, baseName_, record, static_cast<int>(SearchKindVisible),
+            caseFlag_);
       break;
     case SearchKindMethod:
-      add(new GeneralNameIteratorImpl(path, baseName_, SearchKindMethod, caseFlag_));
+      place(generalSlot_, path, baseName_, record, static_cast<int>(SearchKindMethod),
+            caseFlag_);
       break;
     case SearchKindPrivate:
       if (privateDir != nullptr) {
-        add(new DirScopeNameIteratorImpl(path, baseName_, privateDir, caseFlag_));
+        place(dirScopeSlot_, path, baseName_, record, privateDir, caseFlag_);
       }
       break;
     case SearchKindDir:
       if (dirTypeOf(scope) != kpDirNone) {
-        add(new DirScopeNameIteratorImpl(path, baseName_, scope, caseFlag_));
+        place(dirScopeSlot_, path, baseName_, record, scope, caseFlag_);
       }
       break;
     default:
       break;
   }
   index_ = 0;
-  advance_ = iterators_.empty() ? Advance::NoIterators : Advance::Iterators;
+  advance_ = iteratorCount_ == 0 ? Advance::NoIterators : Advance::Iterators;
 }
 
 PathItemInfo* kpNameSearchContextI::stepIterators() {
   PathItemInfo* entry = iterators_[index_]->next(nameMask_, dirMask_);
-  while (entry == nullptr && index_ + 1 < iterators_.size()) {
+  while (entry == nullptr && index_ + 1 < iteratorCount_) {
     ++index_;
     entry = iterators_[index_]->next(nameMask_, dirMask_);
   }
@@ -343,26 +407,62 @@ PathItemInfo* kpNameSearchContextI::stepIterators() {
 
 // ---- Creation and the entry lister.
 
-kpSearch* createSearch(kpPath path, const char* name, const char** extensions,
+namespace {
+
+// A new search of type T, on the heap or in the room.
+template <typename T, typename... Args>
+T* makeSearch(SearchRoom* room, Args... args) {
+  if (room == nullptr) return new T(args...);
+  T* search = ::new (room->vacate()) T(args...);
+  room->hold(search);
+  return search;
+}
+
+static_assert(sizeof(kpNameSearchContextI) <= SearchRoom::kSize &&
+                  sizeof(kpSearchAllContextI) <= SearchRoom::kSize,
+              "a search room holds every kind of search");
+static_assert(alignof(kpNameSearchContextI) <= alignof(max_align_t) &&
+                  alignof(kpSearchAllContextI) <= alignof(max_align_t),
+              "a search room is aligned for every kind of search");
+
+}  // namespace
+
+kpSearch* createSearch(PathMgr* mgr, const char* name, const char** extensions,
                        PathAllDirItemInfo* scope, int kind, kpReadCheck readCheck,
-                       kpCaseSensitivity caseSensitivity) {
-  PathMgr* mgr = path.get();
+                       kpCaseSensitivity caseSensitivity, SearchRoom* room) {
   if (mgr == nullptr) return nullptr;
-  char* normalized = nullptr;
-  if (normalizeAndSplitDirName(name, &normalized, nullptr) < 0) return nullptr;
   kpSearchContextI* search = nullptr;
   if (name != nullptr && name[0] != '\0') {
-    kpNameSearchContextI* named =
-        new kpNameSearchContextI(mgr, normalized != nullptr ? normalized : "", extensions, scope,
-                                 kind, readCheck, caseSensitivity);
+    // The normalised name. Without a leading '~' normalising only drops
+    // trailing '/' characters (a name of only '/' keeps one) and refuses a
+    // name over the directory-name limit, so such a name is used where it
+    // is; anything else goes through the normaliser, which reports what it
+    // refuses.
+    const char* normalizedName = name;
+    char* normalized = nullptr;
+    size_t length = strnlen(name, kMaxDirNameLength + 1);
+    if (name[0] != '~' && length <= kMaxDirNameLength) {
+      while (length > 1 && name[length - 1] == '/') --length;
+    } else {
+      if (normalizeAndSplitDirName(name, &normalized, nullptr) < 0) return nullptr;
+      normalizedName = normalized != nullptr ? normalized : "";
+      length = strlen(normalizedName);
+    }
+    kpNameSearchContextI* named = makeSearch<kpNameSearchContextI>(
+        room, mgr, normalizedName, length, extensions, scope, kind, readCheck, caseSensitivity);
+    kpFreeNormalizedDirName(normalized);
     if (named != nullptr && named->ready()) named->rebuildIterators();
     search = named;
   } else {
-    search = new kpSearchAllContextI(mgr, extensions, scope, kind, readCheck, caseSensitivity);
+    search = makeSearch<kpSearchAllContextI>(room, mgr, extensions, scope, kind, readCheck,
+                                             caseSensitivity);
   }
-  kpFreeNormalizedDirName(normalized);
   if (search != nullptr && !search->ready()) {
-    delete search;
+    if (room != nullptr) {
+      room->clear();
+    } else {
+      delete search;
+    }
     search = nullptr;
   }
   return search;
@@ -373,7 +473,7 @@ char* nextDirectoryEntry(PathAllDirItemInfo* dir, kpSearch** slot, int* kind, in
   if (slot == nullptr) return nullptr;
   if (*slot == nullptr) {
     if (dir == nullptr) return nullptr;
-    *slot = createSearch(kpPath(dir->path), nullptr, nullptr, dir, SearchKindDir, kpNoReadCheck,
+    *slot = createSearch(dir->path, nullptr, nullptr, dir, SearchKindDir, kpNoReadCheck,
                          kpCaseSensitiveStrict);
     if (*slot == nullptr) return nullptr;
   }

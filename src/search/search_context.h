@@ -14,9 +14,10 @@
 
 class kpSearchContextI : public kpSearch {
  public:
-  // name is the normalised search name, or null for none.
-  kpSearchContextI(PathMgr* path, const char* name, const char** extensions, int kind,
-                   kpReadCheck readCheck, kpCaseSensitivity caseSensitivity);
+  // name is the normalised search name (its first nameLength bytes), or
+  // null for none.
+  kpSearchContextI(PathMgr* path, const char* name, size_t nameLength, const char** extensions,
+                   int kind, kpReadCheck readCheck, kpCaseSensitivity caseSensitivity);
   ~kpSearchContextI() override;
 
   kpDir findNextFile(char* name, int* extIndex) override;
@@ -61,9 +62,15 @@ class kpSearchContextI : public kpSearch {
   kpDir findNextCandidate(char* name, int* extIndex);
   bool hasName() const { return nameBuffer_ != nullptr; }
 
+  // Names and extension lists that fit are kept inside the search; longer
+  // ones take one heap block each.
+  static constexpr size_t kInlineNameSize = 128;  // the name and its two NULs
+  static constexpr size_t kInlineExtensionCount = 4;
+  static constexpr size_t kInlineExtensionText = 32;  // the copies with their NULs
+
   kpPath path_;
   kpDir nullDir_;  // what the end reports; held so it outlives a removed path
-  char* nameBuffer_ = nullptr;
+  char* nameBuffer_ = nullptr;  // inlineName_ or a heap block
   char* baseName_ = nullptr;
   char prefix_ = 0;
   char* extension_ = nullptr;
@@ -71,7 +78,8 @@ class kpSearchContextI : public kpSearch {
   char* dot_ = nullptr;  // where the dot was cut
   char* dirPart_ = nullptr;
   int32_t separatorCount_ = 0;
-  HostVec<char*> extensions_;
+  char** extensions_ = inlineExtensions_;  // inlineExtensions_ or a heap block
+  size_t extensionCount_ = 0;
   int kind_;
   kpReadCheck readCheck_;
   bool caseFlag_;
@@ -82,6 +90,13 @@ class kpSearchContextI : public kpSearch {
   Advance advance_ = Advance::NoIterators;
   bool dirModeEntered_ = false;
   bool ready_ = true;
+
+ private:
+  bool copyExtensions(const char** extensions);
+
+  char inlineName_[kInlineNameSize];
+  char* inlineExtensions_[kInlineExtensionCount];
+  char inlineExtensionText_[kInlineExtensionText];
 };
 
 // A search without a name: directory iterators.
@@ -101,12 +116,14 @@ class kpSearchAllContextI : public kpSearchContextI {
   size_t index_ = 0;
 };
 
-// A search for a name: name iterators.
+// A search for a name: name iterators. A search has at most one name
+// iterator of each kind, and builds each in a slot of its own storage; the
+// search's reference is the only one on it (see NameIteratorImpl::inPlace).
 class kpNameSearchContextI : public kpSearchContextI {
  public:
-  kpNameSearchContextI(PathMgr* path, const char* name, const char** extensions,
-                       PathAllDirItemInfo* scope, int kind, kpReadCheck readCheck,
-                       kpCaseSensitivity caseSensitivity);
+  kpNameSearchContextI(PathMgr* path, const char* name, size_t nameLength,
+                       const char** extensions, PathAllDirItemInfo* scope, int kind,
+                       kpReadCheck readCheck, kpCaseSensitivity caseSensitivity);
   ~kpNameSearchContextI() override;
   void rebuildIterators() override;
 
@@ -114,13 +131,24 @@ class kpNameSearchContextI : public kpSearchContextI {
   PathItemInfo* stepIterators() override;
 
  private:
-  void add(NameIteratorImpl* iterator);
+  template <typename T>
+  struct Slot {
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+  static constexpr size_t kMaxIterators = 3;
+
+  template <typename T, typename... Args>
+  void place(Slot<T>& slot, Args... args);
   void dropIterators();
 
   HeldRecord record_;
   kpDir scope_;
-  HostVec<NameIteratorImpl*> iterators_;
+  NameIteratorImpl* iterators_[kMaxIterators] = {};
+  size_t iteratorCount_ = 0;
   size_t index_ = 0;
+  Slot<DirScopeNameIteratorImpl> dirScopeSlot_;
+  Slot<ConstructorNameIteratorImpl> constructorSlot_;
+  Slot<GeneralNameIteratorImpl> generalSlot_;
 };
 
 #endif

@@ -1,7 +1,8 @@
 // Allocations of lookups, from the host allocator's counters: a name-table
-// lookup of an ordinary name allocates nothing, and a search allocates the
-// same number of times whatever the path's length and however many hits it
-// walks through.
+// lookup of an ordinary name allocates nothing, a search allocates the same
+// number of times whatever the path's length and however many hits it
+// walks through (once, for the search object, when its name and extensions
+// fit the search's own storage), and a one-shot lookup allocates nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,6 +106,7 @@ TEST_F(AllocCounts, AVisibleSearchAllocatesTheSameOnAShortAndALongPath) {
   EXPECT_EQ(shortHits, 1);
   EXPECT_EQ(longHits, 1);
   EXPECT_EQ(onShort, onLong);
+  EXPECT_EQ(onShort, 1u);
 }
 
 TEST_F(AllocCounts, AVisibleSearchAllocatesTheSameForOneHitAndForMany) {
@@ -139,6 +141,7 @@ TEST_F(AllocCounts, AnAllSearchAllocatesTheSameWhateverTheLengthAndHits) {
   EXPECT_EQ(c, 50);
   EXPECT_EQ(shortOne, longOne);
   EXPECT_EQ(longOne, longMany);
+  EXPECT_EQ(shortOne, 1u);
 }
 
 TEST_F(AllocCounts, AOneShotLookupAllocatesTheSameOnEveryLengthAndFreesAll) {
@@ -160,6 +163,25 @@ TEST_F(AllocCounts, AOneShotLookupAllocatesTheSameOnEveryLengthAndFreesAll) {
   }
   EXPECT_EQ(counts[0], counts[1]);
   EXPECT_EQ(counts[1], counts[2]);
+  EXPECT_EQ(counts[0], 0u);
+}
+
+TEST_F(AllocCounts, EveryOneShotLookupAllocatesNothing) {
+  kpPath path = makePath(5);
+  kpDir scope = kpGetNextPathDir(kpGetCWD(path));
+  kpDir found;
+  char buffer[KP_FULL_NAME_BUFFER_SIZE];
+  uint64_t before = calls();
+  EXPECT_EQ(kpFindFirstFileVisibleToDir(scope, "target", kExtensions, kpNoReadCheck, &found,
+                                        buffer),
+            1);
+  // A bare file name: visible from the null directory, no directory to find.
+  EXPECT_EQ(kpFindFirstFileVisibleToFile(path, "own0.k", "shared", kExtensions, kpNoReadCheck,
+                                         &found, buffer),
+            1);
+  EXPECT_EQ(kpFindFirstFileInAll(path, "other3", kExtensions, kpNoReadCheck, &found, buffer), 2);
+  EXPECT_EQ(kpFindFirstFileInAll(path, "nowhere", kExtensions, kpNoReadCheck, &found, buffer), 0);
+  EXPECT_EQ(calls() - before, 0u);
 }
 
 }  // namespace
