@@ -219,30 +219,32 @@ void removeEntry(PathItemInfo* entry) {
   entry->destroyIfUnused();
 }
 
+// Each unseen item leaves its vector before it is removed, so that
+// listeners called by a disposal see the vectors whole and without holes.
 template <typename T>
 void sweepEntries(HostVec<T*>& items) {
-  bool removed = false;
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < items.size();) {
     T* item = items[i];
-    if (item == nullptr || !item->hasFlag(kItemUnseen)) continue;
-    items[i] = nullptr;
+    if (item == nullptr || !item->hasFlag(kItemUnseen)) {
+      ++i;
+      continue;
+    }
+    items.erase(i);
     removeEntry(item);
-    removed = true;
   }
-  if (removed) items.squeeze(nullptr);
 }
 
 template <typename T>
 void sweepDirs(HostVec<T*>& items) {
-  bool removed = false;
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < items.size();) {
     T* item = items[i];
-    if (item == nullptr || !item->hasFlag(kItemUnseen)) continue;
-    items[i] = nullptr;
+    if (item == nullptr || !item->hasFlag(kItemUnseen)) {
+      ++i;
+      continue;
+    }
+    items.erase(i);
     item->dispose();
-    removed = true;
   }
-  if (removed) items.squeeze(nullptr);
 }
 
 }  // namespace

@@ -85,21 +85,6 @@ void PathItemInfo::destroyIfUnused() {
 
 // ---- Same-name lists.
 
-void PathItemInfo::linkIn() {
-  if (nameInfo == nullptr) return;
-  int category = nameCategory();
-  PathItemInfo* oldHead = nameInfo->head(category);
-  nextSameName = oldHead;
-  prevSameName = nullptr;
-  if (oldHead != nullptr) {
-    oldHead->prevSameName = this;
-  } else {
-    nameInfo->tails[category] = this;
-  }
-  registerAsHead();
-  if (pathDir != nullptr) pathDir->newItems.push_back(this);
-}
-
 namespace {
 
 // Cuts the run first..last out of its list, keeping head and tail current.
@@ -137,6 +122,28 @@ void insertRunAfter(PathItemInfo* first, PathItemInfo* last, PathItemInfo* befor
 }
 
 }  // namespace
+
+void PathItemInfo::linkIn() {
+  if (nameInfo == nullptr) return;
+  int category = nameCategory();
+  PathItemInfo*& head = nameInfo->head(category);
+  PathItemInfo*& tail = nameInfo->tails[category];
+  // The item goes straight to its place in position order, ahead of the
+  // entries of its own directory (the newest comes first). Lists are so
+  // always in order, also while a listener or host callback called in the
+  // middle of a read edits the path.
+  int p = itemPosition();
+  PathItemInfo* before = nullptr;
+  if (tail != nullptr && tail->itemPosition() < p) {
+    before = tail;
+  } else {
+    for (PathItemInfo* it = head; it != nullptr && it->itemPosition() < p; it = it->nextSameName) {
+      before = it;
+    }
+  }
+  insertRunAfter(this, this, before, head, tail);
+  if (pathDir != nullptr) pathDir->newItems.push_back(this);
+}
 
 void PathItemInfo::resortInNameList() {
   if (nameInfo == nullptr || !linked()) return;

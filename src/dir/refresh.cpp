@@ -107,6 +107,7 @@ void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
 
 bool refreshDir(PathAllDirItemInfo* dir, RefreshRequest& request) {
   if (request.type == kpRefreshDefault) request.type = kpRefreshIfChanged;
+  dir->retain();  // host callbacks and listeners may remove the directory
   int32_t s0 = dir->refreshState;
   bool descend = true;
   bool result = false;
@@ -129,13 +130,12 @@ bool refreshDir(PathAllDirItemInfo* dir, RefreshRequest& request) {
         break;
     }
   }
-  dir->retain();  // a listener may remove the directory meanwhile
-  if (dir->refreshState == DirStale) {
+  if (dir->refreshState == DirStale && !dir->disposing) {
     reload(dir, request);
     if (dir->path->hasFlag(kReloadMessages)) sendInfo("%s reloaded.", dir->exactName());
     result = true;
   }
-  if (request.recurse && descend) {
+  if (request.recurse && descend && !dir->disposing) {
     for (size_t i = 0; i < dir->packageDirs.size() && !dir->disposing; ++i) {
       if (refreshDir(dir->packageDirs[i], request)) result = true;
     }

@@ -78,6 +78,10 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
       failure = text;
       goto fail;
     }
+    if (!path->valid) {  // the host removed the path meanwhile
+      kpFreeNormalizedDirName(normalized);
+      return nullptr;
+    }
   }
   {
     PathDirItemInfo* item =

@@ -111,6 +111,7 @@ PathDirItemInfo* PathInfo::addDir(const char* dirName, bool atBeginning, bool fr
     sendWarning(refusal, dirName);
     return nullptr;
   }
+  if (!owner->valid) return nullptr;  // the host removed the path meanwhile
   int32_t position = atBeginning ? 1 : static_cast<int32_t>(dirs.size());
   PathDirItemInfo* item;
   if (kpIsAbsolutePath(dirName)) {
