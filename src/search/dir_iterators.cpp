@@ -88,9 +88,11 @@ PathItemInfo* PathDirIteratorImpl::next(uint32_t mask) {
   for (;;) {
     PathItemInfo* entry = walker.next(mask);
     if (entry != nullptr) return entry;
+    // The position moves on even past the end: exhaustion sticks, and only
+    // directories appended beyond that position are met later.
     PathDirItemInfo* dir = pathDirAt(path, nextPosition);
-    if (dir == nullptr) return nullptr;
     ++nextPosition;
+    if (dir == nullptr) return nullptr;
     walker.restart(dir);
   }
 }

@@ -153,7 +153,8 @@ TEST_F(DirIteratorTest, APrivateDirectoryComesAfterClassesAndBeforeSubdirectorie
 }
 
 TEST_F(DirIteratorTest, AppendedDirectoriesReachOnlyThePathWalker) {
-  host().addTree({"/cwd/", "/a/f.k", "/b/g.k", "/b/private/p.k", "/b/@c/c.k", "/b/@d/d.k"});
+  host().addTree({"/cwd/", "/a/f.k", "/b/g.k", "/b/private/p.k", "/b/@c/c.k", "/b/@d/d.k",
+                  "/c/h.k"});
   kpPath path = makePath("/cwd", {"/a"});
   PathMgr* mgr = path.get();
   DirIter walk(new PathDirIteratorImpl(mgr, 0));
@@ -163,8 +164,11 @@ TEST_F(DirIteratorTest, AppendedDirectoriesReachOnlyThePathWalker) {
   EXPECT_EQ(privates->next(0x1), nullptr);
   EXPECT_EQ(methods->next(0x1), nullptr);
 
+  // The exhausted path walker stands one past the end it met: a directory
+  // appended there is passed over, one appended beyond it is reached.
   kpAddDir(path, "/b", kpAddAtEnd);
-  EXPECT_EQ(drain(walk.get(), 0x1), std::vector<std::string>{"/b/g.k"});
+  kpAddDir(path, "/c", kpAddAtEnd);
+  EXPECT_EQ(drain(walk.get(), 0x1), std::vector<std::string>{"/c/h.k"});
   EXPECT_EQ(privates->next(0x1), nullptr);
   EXPECT_EQ(methods->next(0x1), nullptr);
 }

@@ -15,7 +15,7 @@ namespace {
 
 using bxtest::SearchTest;
 
-TEST_F(SearchTest, DISABLED_ExhaustedPathWalkerHasMovedPastTheEnd) {
+TEST_F(SearchTest, ExhaustedPathWalkerHasMovedPastTheEnd) {
   host().addTree({"/w/w.k", "/a/a.k", "/b/b.k", "/c/c.k"});
   kpPath path = makePath("/w", {"/a"});
   // Without a name and from the null directory, the path walker is the
