@@ -15,6 +15,9 @@
 // directory handle is either valid and consistent or safely invalid. At the
 // end everything is released and the host allocator must hold exactly the
 // blocks it held before the input ran.
+//
+// FUZZ_STATEFUL_TRACE=1 prints the steps of an input as they run;
+// FUZZ_STATEFUL_NO_ALLOC_FAILURES=1 leaves allocations alone.
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -757,7 +760,15 @@ void checkNameTable(PathMgr* mgr) {
         if (item->path != mgr) fail("item of another path in a same-name list");
         int position = item->itemPosition();
         if (position < 0) fail("item of a directory off the list is still filed");
-        if (position < lastPosition) fail("same-name list out of position order");
+        if (position < lastPosition) {
+          fprintf(stderr, "name \"%s\", category %d:", record->lowerName, category);
+          for (PathItemInfo* at = record->head(category); at != nullptr; at = at->nextSameName) {
+            char full[kFullNameBufferSize];
+            fprintf(stderr, " %d:%s", at->itemPosition(), fullNameOf(at, full));
+          }
+          fprintf(stderr, "\n");
+          fail("same-name list out of position order");
+        }
         lastPosition = position;
         previous = item;
       }

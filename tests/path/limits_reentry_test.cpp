@@ -41,7 +41,7 @@ class Reentry : public bxtest::FakeHostTest {
 
 // A refresh drops a class directory that vanished from disk; the listener
 // told of its removal walks the same directory's class directories again.
-TEST_F(Reentry, DISABLED_AListenerOfARemovedClassDirectoryMarksThePathChanged) {
+TEST_F(Reentry, AListenerOfARemovedClassDirectoryMarksThePathChanged) {
   host().addTree({"/a/@Q/Q.k", "/a/@R/R.k", "/a/@S/S.k", "/a/f.k"});
   kpPath path = makePath();
   kpAddDir(path, "/a", kpAddAtEnd);
@@ -55,7 +55,7 @@ TEST_F(Reentry, DISABLED_AListenerOfARemovedClassDirectoryMarksThePathChanged) {
   EXPECT_EQ(kpGetDirType(kpFindDirFullName(path, "/a/@S")), kpDirClass);
 }
 
-TEST_F(Reentry, DISABLED_AListenerOfARemovedClassDirectoryRefreshesThePath) {
+TEST_F(Reentry, AListenerOfARemovedClassDirectoryRefreshesThePath) {
   host().addTree({"/a/@Q/Q.k", "/a/@R/R.k", "/a/@S/S.k", "/a/f.k"});
   kpPath path = makePath();
   kpAddDir(path, "/a", kpAddAtEnd);
@@ -73,7 +73,7 @@ TEST_F(Reentry, DISABLED_AListenerOfARemovedClassDirectoryRefreshesThePath) {
 // While a refresh asks a class directory of the current directory for its
 // time stamp, the host hides the current directory, which drops that class
 // directory.
-TEST_F(Reentry, DISABLED_HidingTheCurrentDirectoryWhileItsClassDirectoryIsChecked) {
+TEST_F(Reentry, HidingTheCurrentDirectoryWhileItsClassDirectoryIsChecked) {
   host().addTree({cwd_ + "/@C/C.k", cwd_ + "/@D/D.k", cwd_ + "/here.k"});
   kpPath path = makePath();
   ASSERT_EQ(kpGetDirType(kpFindDirFullName(path, (cwd_ + "/@C").c_str())), kpDirClass);
@@ -91,7 +91,7 @@ TEST_F(Reentry, DISABLED_HidingTheCurrentDirectoryWhileItsClassDirectoryIsChecke
 
 // The host removes the path from inside the accessibility callback of the
 // directory being added: the removed path must not end up holding it.
-TEST_F(Reentry, DISABLED_ARemovalInsideTheAccessibilityCallbackOfAnAddLeavesNothingBehind) {
+TEST_F(Reentry, ARemovalInsideTheAccessibilityCallbackOfAnAddLeavesNothingBehind) {
   host().addTree({"/a/f.k", "/a/@Q/Q.k"});
   kpPath path = makePath();
   host().onCall(Callback::DirAccessibility, [&](const CallRecord& call) {

@@ -188,7 +188,7 @@ TEST_F(Limits, ALastListElementOf1024CharactersIsAddedAndOneOf1025EndsTheWalk) {
 
 // An element is at most 1024 characters wherever it stands: the separator
 // that ends it is not part of it.
-TEST_F(Limits, DISABLED_AListElementOf1024CharactersFollowedByASeparatorIsAdded) {
+TEST_F(Limits, AListElementOf1024CharactersFollowedByASeparatorIsAdded) {
   const std::string fits = longDirName(kMaxDirNameLength);
   host().addTree({"/a/", "/b/", fits + "/"});
   kpPath path = makePath();
@@ -197,7 +197,7 @@ TEST_F(Limits, DISABLED_AListElementOf1024CharactersFollowedByASeparatorIsAdded)
   EXPECT_TRUE(host().warnings().empty());
 }
 
-TEST_F(Limits, DISABLED_AReplacementKeepsADirectoryOf1024CharactersNamedBeforeASeparator) {
+TEST_F(Limits, AReplacementKeepsADirectoryOf1024CharactersNamedBeforeASeparator) {
   const std::string fits = longDirName(kMaxDirNameLength);
   host().addTree({"/a/", "/b/", fits + "/"});
   kpPath path = makePath();

@@ -195,7 +195,7 @@ TEST_F(OutOfMemory, CreatingAPathThatOwnsNoWorkingDirectory) {
 
 // The current directory is never an item without a name: whatever request
 // fails, the slot holds the directory asked for, or the one it held.
-TEST_F(OutOfMemory, DISABLED_TheCurrentDirectoryAlwaysHasItsName) {
+TEST_F(OutOfMemory, TheCurrentDirectoryAlwaysHasItsName) {
   failEachRequest([&](uint64_t nth) {
     arm(nth);
     kpPath path = makePath();
@@ -256,7 +256,7 @@ TEST_F(OutOfMemory, AddingATree) {
 }
 
 // A directory whose name could not be stored is not added under no name.
-TEST_F(OutOfMemory, DISABLED_APathDirectoryWhoseNameCannotBeKeptIsNotAdded) {
+TEST_F(OutOfMemory, APathDirectoryWhoseNameCannotBeKeptIsNotAdded) {
   failEachRequest([&](uint64_t nth) {
     kpPath path = makePath();
     arm(nth);
@@ -275,7 +275,7 @@ TEST_F(OutOfMemory, DISABLED_APathDirectoryWhoseNameCannotBeKeptIsNotAdded) {
 // An entry (file, subdirectory, class, package or private directory) whose
 // name could not be stored is not filed: nothing is listed under a name the
 // directory does not hold.
-TEST_F(OutOfMemory, DISABLED_AnEntryWhoseNameCannotBeKeptIsNotFiled) {
+TEST_F(OutOfMemory, AnEntryWhoseNameCannotBeKeptIsNotFiled) {
   const Names complete = completeListingOfT([](const char* name) { return makePath(name); },
                                             [](const kpPath& path) { return everything(path); });
   ASSERT_NE(std::find(complete.begin(), complete.end(), "/t/@Foo/method.k"), complete.end());
