@@ -127,7 +127,9 @@ void PathItemInfo::linkIn() {
   if (nameInfo == nullptr) return;
   int category = nameCategory();
   PathItemInfo*& head = nameInfo->head(category);
-  PathItemInfo*& tail = nameInfo->tails[category];
+  if (head != nullptr) nameInfo->keepTails();  // the list gets a second item
+  PathItemInfo* spare = nullptr;
+  PathItemInfo*& tail = nameInfo->tailSlot(category, spare);
   // The item goes straight to its place in position order, ahead of the
   // entries of its own directory (the newest comes first). Lists are so
   // always in order, also while a listener or host callback called in the
@@ -149,7 +151,8 @@ void PathItemInfo::resortInNameList() {
   if (nameInfo == nullptr || !linked()) return;
   int category = nameCategory();
   PathItemInfo*& head = nameInfo->head(category);
-  PathItemInfo*& tail = nameInfo->tails[category];
+  PathItemInfo* spare = nullptr;
+  PathItemInfo*& tail = nameInfo->tailSlot(category, spare);
   int p = itemPosition();
   int q = prevSameName != nullptr ? prevSameName->itemPosition() : 0;
   if (p == q) return;
@@ -201,7 +204,7 @@ void PathItemInfo::unlinkFromList() {
   }
   if (nextSameName != nullptr) {
     nextSameName->prevSameName = prevSameName;
-  } else if (nameInfo->tails[category] == this) {
+  } else if (nameInfo->tails != nullptr && nameInfo->tails[category] == this) {
     nameInfo->tails[category] = prevSameName;
   }
   nextSameName = prevSameName = nullptr;

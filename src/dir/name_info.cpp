@@ -1,6 +1,8 @@
 // Name records: interning names and their letter-case variants.
 #include "dir/name_info.h"
 
+#include "dir/items.h"
+
 #include <string.h>
 
 #include "host/host.h"
@@ -19,6 +21,31 @@ void PathNameInfo::operator delete(void* block, size_t) { hostFree(block); }
 
 PathNameInfo::~PathNameInfo() {
   for (size_t i = 1; i < exactNames.size(); ++i) hostFree(exactNames[i]);
+  hostFree(tails);
+}
+
+namespace {
+
+PathItemInfo* walkToTail(PathItemInfo* item) {
+  while (item != nullptr && item->nextSameName != nullptr) item = item->nextSameName;
+  return item;
+}
+
+}  // namespace
+
+PathItemInfo*& PathNameInfo::tailSlot(int category, PathItemInfo*& spare) {
+  if (tails != nullptr) return tails[category];
+  spare = walkToTail(head(category));
+  return spare;
+}
+
+void PathNameInfo::keepTails() {
+  if (tails != nullptr) return;
+  tails = static_cast<PathItemInfo**>(hostCalloc(kNameCategoryCount, sizeof(PathItemInfo*)));
+  if (tails == nullptr) return;  // tails are then found by walking
+  for (int category = 0; category < kNameCategoryCount; ++category) {
+    tails[category] = walkToTail(head(category));
+  }
 }
 
 namespace {

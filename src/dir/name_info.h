@@ -63,9 +63,15 @@ class PathNameInfo {
   HostVec<char*> exactNames;    // [0] lives in this block; the others are owned copies
   char* lowerName = nullptr;     // in this block; the table key
   PathItemInfo* heads[kNameCategoryCount] = {};
-  // Last item of each list, by category: a directory added at the end of
+  // Last item of each list, by category, kept once some list of the name
+  // holds two items (most names never do): a directory added at the end of
   // the path files its entries behind the tails without walking the lists.
-  PathItemInfo* tails[kNameCategoryCount] = {};
+  PathItemInfo** tails = nullptr;  // owned; kNameCategoryCount slots, or null
+  // The tail slot of a list; without kept tails, spare receives the tail
+  // found by walking the list (and whatever is stored there is dropped).
+  PathItemInfo*& tailSlot(int category, PathItemInfo*& spare);
+  // Starts keeping tails (before a list gets its second item).
+  void keepTails();
   PathMgr* path = nullptr;
   uint32_t holdCount = 0;
   bool inTable = false;
