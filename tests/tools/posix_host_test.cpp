@@ -217,6 +217,7 @@ TEST(PosixInstallHost, InstallsTheClassTestUnlessAskedNotTo) {
   bxtest::TempDir t;
   t.makeFile("lib/Shape.k", "classdef Shape\nend\n");
   static const char* extensions[] = {"k", nullptr};
+  kpSetIsClassFcn(nullptr);  // the class test is process-wide: start without one
   kpPosixHostOptions options = {"t", nullptr, nullptr, nullptr, nullptr, false};
   ASSERT_TRUE(kpPosixInstallHost(&options));
   kpPath path = kpCreatePathWithPreFrozen(0, "p", nullptr, kpCasePathSetting, false);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the POSIX host and kpath integration tests under valgrind memcheck,
+# following the kpath processes they start: any memory error or definite
+# leak fails the run.
+set -euo pipefail
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+export BXKPATH_SOURCE_DIR="$root" BXKPATH_BINARY_DIR="$root/$build"
+valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+  --trace-children=yes --trace-children-skip='*/python3*,*/sh,*/bash,*/env' -q \
+  "$root/$build/tests/bxkpath_tools_tests"
