@@ -34,9 +34,9 @@ def main():
     finder = importlib.machinery.PathFinder
     want = os.path.join(dirs[-1], "target.py")
 
-    spec = finder.find_spec("target", dirs)  # warms every finder cache
-    if spec is None or spec.origin != want:
-        print("peer: find_spec found %r, not %s" % (spec and spec.origin, want), file=sys.stderr)
+    found = finder.find_spec("target", dirs)  # warms every finder cache
+    if found is None or found.origin != want:
+        print("peer: find_spec found %r, not %s" % (found and found.origin, want), file=sys.stderr)
         return 1
 
     per_lookup = []
