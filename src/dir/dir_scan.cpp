@@ -39,9 +39,12 @@ bool walkMayContinue(PathAllDirItemInfo* dir) {
   return !dir->disposing && dir->path != nullptr && dir->path->valid;
 }
 
+// A known entry found again in a new listing keeps its item.
 template <typename T>
-void clearUnseen(T* item) {
-  if (item != nullptr) item->setFlag(kItemUnseen, false);
+bool seenAgain(T* item) {
+  if (item == nullptr) return false;
+  item->setFlag(kItemUnseen, false);
+  return true;
 }
 
 }  // namespace
@@ -64,19 +67,11 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, bool keepExis
       return;
     }
     case EntryClassDir:
-      if (!rules.classDirs) return;
-      if (keepExisting && findClassDir(reader.entry) != nullptr) {
-        clearUnseen(findClassDir(reader.entry));
-        return;
-      }
+      if (!rules.classDirs || (keepExisting && seenAgain(findClassDir(reader.entry)))) return;
       addClassDir(this, reader.entry, freeze, confirmed);
       return;
     case EntryPackageDir:
-      if (!rules.packageDirs) return;
-      if (keepExisting && findPackageDir(reader.entry) != nullptr) {
-        clearUnseen(findPackageDir(reader.entry));
-        return;
-      }
+      if (!rules.packageDirs || (keepExisting && seenAgain(findPackageDir(reader.entry)))) return;
       addPackageDir(this, reader.entry, freeze, confirmed);
       return;
     case EntryPrivateDir:
@@ -84,17 +79,13 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, bool keepExis
       if (privateDir != nullptr) {
         // One private directory per directory: a second spelling of the
         // name in the same listing is passed over.
-        if (keepExisting) clearUnseen(privateDir);
+        if (keepExisting) seenAgain(privateDir);
         return;
       }
       addPrivateDir(this, reader.entry, freeze, confirmed);
       return;
     case EntryPlainDir:
-      if (!rules.subDirs) return;
-      if (keepExisting && findSubDir(reader.entry) != nullptr) {
-        clearUnseen(findSubDir(reader.entry));
-        return;
-      }
+      if (!rules.subDirs || (keepExisting && seenAgain(findSubDir(reader.entry)))) return;
       addSubDir(this, reader.entry, confirmed);
       return;
     default:
@@ -221,8 +212,8 @@ void removeEntry(PathItemInfo* entry) {
 
 // Each unseen item leaves its vector before it is removed, so that
 // listeners called by a disposal see the vectors whole and without holes.
-template <typename T>
-void sweepEntries(HostVec<T*>& items) {
+template <typename T, typename Remove>
+void sweep(HostVec<T*>& items, Remove remove) {
   for (size_t i = 0; i < items.size();) {
     T* item = items[i];
     if (item == nullptr || !item->hasFlag(kItemUnseen)) {
@@ -230,20 +221,7 @@ void sweepEntries(HostVec<T*>& items) {
       continue;
     }
     items.erase(i);
-    removeEntry(item);
-  }
-}
-
-template <typename T>
-void sweepDirs(HostVec<T*>& items) {
-  for (size_t i = 0; i < items.size();) {
-    T* item = items[i];
-    if (item == nullptr || !item->hasFlag(kItemUnseen)) {
-      ++i;
-      continue;
-    }
-    items.erase(i);
-    item->dispose();
+    remove(item);
   }
 }
 
@@ -251,10 +229,12 @@ void sweepDirs(HostVec<T*>& items) {
 
 void sweepChildren(PathAllDirItemInfo* dir) {
   dir->retain();  // disposals call listeners, which may drop the directory
-  sweepEntries(dir->files);
-  sweepDirs(dir->packageDirs);
-  sweepDirs(dir->classDirs);
-  sweepEntries(dir->subDirs);
+  auto removeUnseenEntry = [](PathItemInfo* entry) { removeEntry(entry); };
+  auto disposeUnseenDir = [](PathAllDirItemInfo* child) { child->dispose(); };
+  sweep(dir->files, removeUnseenEntry);
+  sweep(dir->packageDirs, disposeUnseenDir);
+  sweep(dir->classDirs, disposeUnseenDir);
+  sweep(dir->subDirs, removeUnseenEntry);
   if (dir->privateDir != nullptr && dir->privateDir->hasFlag(kItemUnseen)) {
     PathPrivateDirItemInfo* gone = dir->privateDir;
     dir->privateDir = nullptr;
