@@ -74,25 +74,25 @@ std::vector<std::string> subdirsOf(kpDir dir) {
   return names;
 }
 
-std::vector<kpDir> classDirsOf(kpDir dir) {
+namespace {
+
+// Steps through dir's class or package directories with kpGetMethodDirs or
+// kpGetPackageDirs.
+std::vector<kpDir> stepThrough(kpDir dir, kpDir (*step)(kpDir, kpDir)) {
   std::vector<kpDir> dirs;
-  kpDir next = kpGetMethodDirs(dir, dir);
+  kpDir next = step(dir, dir);
   while (kpGetDirType(next) != kpDirNone) {
     dirs.push_back(next);
-    next = kpGetMethodDirs(dir, next);
+    next = step(dir, next);
   }
   return dirs;
 }
 
-std::vector<kpDir> packageDirsOf(kpDir dir) {
-  std::vector<kpDir> dirs;
-  kpDir next = kpGetPackageDirs(dir, dir);
-  while (kpGetDirType(next) != kpDirNone) {
-    dirs.push_back(next);
-    next = kpGetPackageDirs(dir, next);
-  }
-  return dirs;
-}
+}  // namespace
+
+std::vector<kpDir> classDirsOf(kpDir dir) { return stepThrough(dir, kpGetMethodDirs); }
+
+std::vector<kpDir> packageDirsOf(kpDir dir) { return stepThrough(dir, kpGetPackageDirs); }
 
 kpDir privateDirOf(kpDir dir) {
   if (kpGetDirType(dir) == kpDirNone) return kpDir();
