@@ -62,8 +62,7 @@ bool cacheWritten = false;
 // 9a. Writing the cache of every toolbox directory.
 void cacheWrite(benchmark::State& state) {
   kpPath path = writerPath();
-  if (kpGetNumPathDirs(path) != config().cacheDirs + 1 ||
-      frozenDirs(path) < config().cacheDirs) {
+  if (kpGetNumPathDirs(path) != config().cacheDirs + 1 || frozenDirs(path) < config().cacheDirs) {
     state.SkipWithError("the toolbox path is incomplete or not frozen");
     return;
   }
@@ -97,8 +96,8 @@ bool ensureCacheFile(benchmark::State& state) {
 void cacheLoad(benchmark::State& state) {
   if (!ensureCacheFile(state)) return;
   installHost(posixHost());
-  static kpPath path = kpCreatePathWithPreFrozen(0, "toolbox-loader", nullptr,
-                                                 kpCasePathSetting, false);
+  static kpPath path =
+      kpCreatePathWithPreFrozen(0, "toolbox-loader", nullptr, kpCasePathSetting, false);
   std::string file = config().cacheFile();
   std::string root = config().cacheRootDir();
   // One load with the summary on, to check the directory count.
@@ -112,7 +111,8 @@ void cacheLoad(benchmark::State& state) {
   char want[64];
   snprintf(want, sizeof want, "contains %d directories", config().cacheDirs);
   if (captured().find(want) == std::string::npos) {
-    state.SkipWithError(("the load did not report " + std::string(want) + ": " + captured()).c_str());
+    state.SkipWithError(
+        ("the load did not report " + std::string(want) + ": " + captured()).c_str());
     return;
   }
   for (auto _ : state) {
@@ -147,7 +147,8 @@ void startup(benchmark::State& state) {
   std::string file = config().cacheFile();
   std::string root = config().cacheRootDir();
   std::vector<Variant> variants = {
-      {"fs", 1, [=](int) {
+      {"fs", 1,
+       [=](int) {
          kpPath path;
          resetCallCounts();
          double seconds = timed([&] { path = makePath("startup-fs", *dirs, prefix.c_str()); });
@@ -156,12 +157,13 @@ void startup(benchmark::State& state) {
          removePath(path);
          return seconds;
        }},
-      {"cache", 1, [=](int) {
+      {"cache", 1,
+       [=](int) {
          kpPath path;
          resetCallCounts();
          double seconds = timed([&] {
-           path = kpCreatePathWithPreFrozen(0, "startup-cache", prefix.c_str(),
-                                            kpCasePathSetting, false);
+           path = kpCreatePathWithPreFrozen(0, "startup-cache", prefix.c_str(), kpCasePathSetting,
+                                            false);
            kpUseToolboxCache(path, file.c_str(), root.c_str(), false);
            std::vector<const char*> names;
            names.reserve(dirs->size());

@@ -19,12 +19,13 @@ namespace {
 // closedir.
 void buildVsList(benchmark::State& state) {
   installHost(posixHost());
-  auto dirs = std::make_shared<std::vector<std::string>>(
-      dirNames(config().diskRoot(), config().diskDirs));
+  auto dirs =
+      std::make_shared<std::vector<std::string>>(dirNames(config().diskRoot(), config().diskDirs));
   auto got = std::make_shared<int>(0);
   auto entries = std::make_shared<long>(0);
   std::vector<Variant> variants = {
-      {"build", 1, [dirs, got](int batch) {
+      {"build", 1,
+       [dirs, got](int batch) {
          double seconds = 0;
          for (int b = 0; b < batch; ++b) {
            kpPath path;
@@ -34,7 +35,8 @@ void buildVsList(benchmark::State& state) {
          }
          return seconds;
        }},
-      {"list", 1, [dirs, entries](int batch) {
+      {"list", 1,
+       [dirs, entries](int batch) {
          return timed([&] {
            for (int b = 0; b < batch; ++b) {
              *entries = 0;
@@ -98,18 +100,20 @@ void refreshVsStat(benchmark::State& state) {
   }
   // A first refresh settles anything read within the last two seconds.
   kpRefreshAllDirectories(path, kpRefreshIfChanged);
-  auto dirs = std::make_shared<std::vector<std::string>>(
-      dirNames(config().diskRoot(), config().diskDirs));
+  auto dirs =
+      std::make_shared<std::vector<std::string>>(dirNames(config().diskRoot(), config().diskDirs));
   auto refreshes = std::make_shared<long>(0);
   kpPath held = path;
   std::vector<Variant> variants = {
-      {"refresh", 3, [held, refreshes](int batch) {
+      {"refresh", 3,
+       [held, refreshes](int batch) {
          *refreshes += batch;
          return timed([&] {
            for (int b = 0; b < batch; ++b) kpRefreshAllDirectories(held, kpRefreshIfChanged);
          });
        }},
-      {"stat", 3, [dirs](int batch) {
+      {"stat", 3,
+       [dirs](int batch) {
          long seen = 0;
          double seconds = timed([&] {
            for (int b = 0; b < batch; ++b) {
@@ -206,7 +210,8 @@ void memory(benchmark::State& state) {
   HostAllocStats after = hostAllocStats();
   removePath(path);
   state.counters["bytes_per_entry_shared_names"] =
-      static_cast<double>(after.bytesInUse - before.bytesInUse) / (static_cast<double>(dirs) * files);
+      static_cast<double>(after.bytesInUse - before.bytesInUse) /
+      (static_cast<double>(dirs) * files);
 }
 
 void registerAll() {

@@ -1,7 +1,7 @@
 // Name lookups: against path length, against a plain hash map, against
 // probing the file system, and the allocations a lookup makes.
-#include <sys/stat.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -75,16 +75,16 @@ void lookups(benchmark::State& state, int mapDirs) {
     kpDir scope = firstPathDir(path);
     if (!checkLookup(state, scope, kpNoReadCheck, "/mem/" + std::to_string(dirs), dirs)) return;
     variants.push_back(Variant{"d" + std::to_string(dirs), 2000, [scope](int batch) {
-      kpDir found;
-      char name[KP_FULL_NAME_BUFFER_SIZE];
-      return timed([&] {
-        for (int i = 0; i < batch; ++i) {
-          int index = kpFindFirstFileVisibleToDir(scope, kTarget, kExtensions, kpNoReadCheck,
-                                                  &found, name);
-          benchmark::DoNotOptimize(index);
-        }
-      });
-    }});
+                                 kpDir found;
+                                 char name[KP_FULL_NAME_BUFFER_SIZE];
+                                 return timed([&] {
+                                   for (int i = 0; i < batch; ++i) {
+                                     int index = kpFindFirstFileVisibleToDir(
+                                         scope, kTarget, kExtensions, kpNoReadCheck, &found, name);
+                                     benchmark::DoNotOptimize(index);
+                                   }
+                                 });
+                               }});
   }
   auto map = std::make_shared<std::unordered_map<std::string, std::string>>();
   std::string root = "/mem/" + std::to_string(mapDirs);
@@ -95,14 +95,14 @@ void lookups(benchmark::State& state, int mapDirs) {
     }
   }
   variants.push_back(Variant{"map", 200000, [map](int batch) {
-    const std::string key = kTarget;
-    return timed([&] {
-      for (int i = 0; i < batch; ++i) {
-        auto it = map->find(key);
-        benchmark::DoNotOptimize(it);
-      }
-    });
-  }});
+                               const std::string key = kTarget;
+                               return timed([&] {
+                                 for (int i = 0; i < batch; ++i) {
+                                   auto it = map->find(key);
+                                   benchmark::DoNotOptimize(it);
+                                 }
+                               });
+                             }});
   std::string lo = "d" + std::to_string(config().lengths.front());
   std::string hi = "d" + std::to_string(config().lengths.back());
   interleaved(state, variants, {{hi, lo}, {"d" + std::to_string(mapDirs), "map"}});
@@ -118,7 +118,8 @@ void diskLookups(benchmark::State& state) {
   kpPath path = diskPath();
   int dirs = config().diskDirs;
   if (kpGetNumPathDirs(path) != dirs + 1) {
-    state.SkipWithError(("the on-disk path did not get every directory: " + firstMessage()).c_str());
+    state.SkipWithError(
+        ("the on-disk path did not get every directory: " + firstMessage()).c_str());
     return;
   }
   kpDir scope = firstPathDir(path);
@@ -126,18 +127,20 @@ void diskLookups(benchmark::State& state) {
   std::vector<std::string> names = dirNames(config().diskRoot(), dirs);
   auto found = std::make_shared<int>(-1);
   std::vector<Variant> variants = {
-      {"lookup", 500, [scope](int batch) {
+      {"lookup", 500,
+       [scope](int batch) {
          kpDir hit;
          char name[KP_FULL_NAME_BUFFER_SIZE];
          return timed([&] {
            for (int i = 0; i < batch; ++i) {
-             int index = kpFindFirstFileVisibleToDir(scope, kTarget, kExtensions,
-                                                     kpCheckReadable, &hit, name);
+             int index = kpFindFirstFileVisibleToDir(scope, kTarget, kExtensions, kpCheckReadable,
+                                                     &hit, name);
              benchmark::DoNotOptimize(index);
            }
          });
        }},
-      {"probe", 1, [names, found](int batch) {
+      {"probe", 1,
+       [names, found](int batch) {
          char name[4096];
          return timed([&] {
            for (int b = 0; b < batch; ++b) {
@@ -215,8 +218,8 @@ void allocCounts(benchmark::State& state) {
       kpDir found;
       char buffer[KP_FULL_NAME_BUFFER_SIZE];
       before = allocCalls();
-      kpFindFirstFileVisibleToDir(firstPathDir(path), kTarget, kExtensions, kpNoReadCheck,
-                                  &found, buffer);
+      kpFindFirstFileVisibleToDir(firstPathDir(path), kTarget, kExtensions, kpNoReadCheck, &found,
+                                  buffer);
       state.counters["find_first_allocs_d" + d] = static_cast<double>(allocCalls() - before);
     }
   }

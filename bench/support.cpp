@@ -162,8 +162,7 @@ bool makeDiskTrees(const Config& cfg) {
     return false;
   }
   std::vector<std::string> all;
-  for (const std::string& root :
-       {cfg.cwdDir(), cfg.diskRoot(), cfg.peerRoot(), cfg.toolboxDir()}) {
+  for (const std::string& root : {cfg.cwdDir(), cfg.diskRoot(), cfg.peerRoot(), cfg.toolboxDir()}) {
     if (!makeDirs(root)) return false;
     all.push_back(root);
   }
@@ -171,17 +170,20 @@ bool makeDiskTrees(const Config& cfg) {
   all.push_back(cfg.tree);
   int n = cfg.diskDirs;
   int files = cfg.files;
-  if (!writeTree(dirNames(cfg.diskRoot(), n),
-                 [&](int i) { return fileNames(i, n, files, "k", "p", false); }, all)) {
+  if (!writeTree(
+          dirNames(cfg.diskRoot(), n),
+          [&](int i) { return fileNames(i, n, files, "k", "p", false); }, all)) {
     return false;
   }
-  if (!writeTree(dirNames(cfg.peerRoot(), n),
-                 [&](int i) { return fileNames(i, n, files, "py", "py", false); }, all)) {
+  if (!writeTree(
+          dirNames(cfg.peerRoot(), n),
+          [&](int i) { return fileNames(i, n, files, "py", "py", false); }, all)) {
     return false;
   }
   std::vector<std::string> toolbox;
   for (int i = 0; i < cfg.cacheDirs; ++i) toolbox.push_back(toolboxDirName(cfg.toolboxDir(), i));
-  if (!writeTree(toolbox, [&](int i) { return toolboxFileNames(i, cfg.cacheFiles); }, all)) {
+  if (!writeTree(
+          toolbox, [&](int i) { return toolboxFileNames(i, cfg.cacheFiles); }, all)) {
     return false;
   }
   // Every directory an hour old: a refresh must find it unchanged (a stamp
@@ -329,8 +331,8 @@ char* ownReadDirectory(kpPath, const char* dirName, unsigned short** attributes)
     length += size;
     if (count == wordCapacity) {
       wordCapacity *= 2;
-      auto* grown = static_cast<unsigned short*>(
-          hostRealloc(words, wordCapacity * sizeof(unsigned short)));
+      auto* grown =
+          static_cast<unsigned short*>(hostRealloc(words, wordCapacity * sizeof(unsigned short)));
       if (grown == nullptr) break;
       words = grown;
     }
@@ -454,8 +456,8 @@ void installHost(const HostFns& fns, long delayUs) {
   inner = fns;
   delayNs = delayUs * 1000;
   counts = CallCounts();
-  kpSetDefaultIOFcns(layerReadDirectory, layerDirAccessibility, layerIsReadable,
-                     layerIsDirectory, layerModificationTime);
+  kpSetDefaultIOFcns(layerReadDirectory, layerDirAccessibility, layerIsReadable, layerIsDirectory,
+                     layerModificationTime);
   kpSetMessageFcns(noteMessage, noteMessage, noteMessage);
 }
 
@@ -562,8 +564,7 @@ void interleaved(benchmark::State& state, const std::vector<Variant>& variants,
   }
   for (size_t i = 0; i < n; ++i) state.counters[variants[i].name + "_ns"] = median(perOp[i]);
   for (size_t r = 0; r < ratios.size(); ++r) {
-    state.counters["ratio_" + ratios[r].first + "_" + ratios[r].second] =
-        median(ratioSamples[r]);
+    state.counters["ratio_" + ratios[r].first + "_" + ratios[r].second] = median(ratioSamples[r]);
   }
   state.counters["rounds"] = static_cast<double>(round);
 }

@@ -29,17 +29,17 @@
 namespace bxbench {
 
 struct Config {
-  std::string tree;                 // empty: no on-disk trees
-  std::vector<int> lengths;         // lookup path lengths, ascending
-  int files = 100;                  // files per directory
+  std::string tree;          // empty: no on-disk trees
+  std::vector<int> lengths;  // lookup path lengths, ascending
+  int files = 100;           // files per directory
   int diskDirs = 1000;
   int cacheDirs = 10000;
   int cacheFiles = 20;
   long delayUs = 100;
   bool smoke = false;
 
-  std::string diskRoot() const { return tree + "/k"; }      // .k/.p files
-  std::string peerRoot() const { return tree + "/py"; }     // the same tree of .py files
+  std::string diskRoot() const { return tree + "/k"; }       // .k/.p files
+  std::string peerRoot() const { return tree + "/py"; }      // the same tree of .py files
   std::string cacheRootDir() const { return tree + "/tb"; }  // kpUseToolboxCache rootDir
   std::string toolboxDir() const { return cacheRootDir() + "/toolbox"; }
   std::string cwdDir() const { return tree + "/cwd"; }
@@ -81,8 +81,7 @@ struct HostFns {
 class MemFs {
  public:
   static MemFs& instance();
-  void addDir(const std::string& name, const std::vector<std::string>& files,
-              long mtime = 1000000);
+  void addDir(const std::string& name, const std::vector<std::string>& files, long mtime = 1000000);
   void clear();
   static HostFns fns();
 

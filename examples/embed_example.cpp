@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
   }
   std::string dirs = lib + ":" + tree + "/base:" + toolbox + "/sig:" + toolbox + "/stats";
   kpAddDirsString(path, dirs.c_str(), kpAddAtEnd);
-  printf("path: %d directories (%d directories read)\n", kpGetNumPathDirs(path),
-         directoriesAdded);
+  printf("path: %d directories (%d directories read)\n", kpGetNumPathDirs(path), directoriesAdded);
   if (kpGetNumPathDirs(path) != 5) ++failures;
 
   // 3. Names, as code in a directory sees them.
@@ -127,8 +126,8 @@ int main(int argc, char** argv) {
   // 6. The toolbox cache. A writer path freezes the toolbox directories
   //    (everything under the pre-frozen prefix) and writes them out.
   {
-    kpPath writer = kpCreatePathWithPreFrozen(0, "writer", toolbox.c_str(), kpCasePathSetting,
-                                              false);
+    kpPath writer =
+        kpCreatePathWithPreFrozen(0, "writer", toolbox.c_str(), kpCasePathSetting, false);
     std::string toolboxDirs = toolbox + "/sig:" + toolbox + "/stats";
     kpAddDirsString(writer, toolboxDirs.c_str(), kpAddAtEnd);
     if (!kpWritePathToCacheFile(writer, cacheFile.c_str())) {
@@ -138,8 +137,7 @@ int main(int argc, char** argv) {
     kpRemovePath(writer);
   }
   //    A later start takes the toolbox from the file instead of listing it.
-  kpPath reader = kpCreatePathWithPreFrozen(0, "reader", toolbox.c_str(), kpCasePathSetting,
-                                            false);
+  kpPath reader = kpCreatePathWithPreFrozen(0, "reader", toolbox.c_str(), kpCasePathSetting, false);
   kpUseToolboxCache(reader, cacheFile.c_str(), tree.c_str(), false);
   printf("cache %s: %s\n", cacheFile.c_str(), kpInToolboxCacheMode() ? "loaded" : "not loaded");
   if (!kpInToolboxCacheMode()) ++failures;

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char cacheFile[64];
   if (!installed) {
     fuzzhost::install();
-    snprintf(cacheFile, sizeof cacheFile, "/tmp/bxkpath-fuzz-cache-%d.xml", static_cast<int>(getpid()));
+    snprintf(cacheFile, sizeof cacheFile, "/tmp/bxkpath-fuzz-cache-%d.xml",
+             static_cast<int>(getpid()));
     installed = true;
   }
   if (size < 2) return 0;

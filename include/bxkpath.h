@@ -8,10 +8,10 @@
 #ifndef BXKPATH_H
 #define BXKPATH_H
 
-#include "bxkpath/types.h"
+#include "bxkpath/cache.h"
+#include "bxkpath/names.h"
 #include "bxkpath/path.h"
 #include "bxkpath/search.h"
-#include "bxkpath/names.h"
-#include "bxkpath/cache.h"
+#include "bxkpath/types.h"
 
 #endif

@@ -5,8 +5,8 @@
 #include "bxkpath/types.h"
 
 BXKPATH_API bool kpWritePathToCacheFile(kpPath path, const char* fileName);
-BXKPATH_API void kpUseToolboxCache(kpPath path, const char* cacheFile,
-                                   const char* rootDir, bool reportLoadTime);
+BXKPATH_API void kpUseToolboxCache(kpPath path, const char* cacheFile, const char* rootDir,
+                                   bool reportLoadTime);
 BXKPATH_API void kpRevertFromToolboxCache(kpPath path);
 BXKPATH_API void kpDisableToolboxCache();
 BXKPATH_API bool kpInToolboxCacheMode();

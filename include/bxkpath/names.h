@@ -12,8 +12,8 @@ BXKPATH_API void kpSetDefaultPathname(const char* pathname);
 BXKPATH_API bool kpCurrentPathExists();
 BXKPATH_API bool kpIsAbsolutePath(const char* name);
 BXKPATH_API const char* kpTildeExpansion(char* out, const char* name);
-BXKPATH_API const char* kpNormalizeDirName(const char* name, bool stripListSeparators,
-                                           int reserved, int* outLen, char** outName);
+BXKPATH_API const char* kpNormalizeDirName(const char* name, bool stripListSeparators, int reserved,
+                                           int* outLen, char** outName);
 BXKPATH_API void kpFreeNormalizedDirName(char* name);
 BXKPATH_API char* kpSeparatePathName(char* path, char* dirOut);
 BXKPATH_API char* kpGetBaseFileName(const char* name, char* out);

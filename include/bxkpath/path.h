@@ -8,23 +8,18 @@
 // Callbacks and messages.
 BXKPATH_API bool kpSetDefaultIOFcns(kpReadDirectoryFcn readDirectory,
                                     kpDirAccessibilityFcn dirAccessibility,
-                                    kpIsReadableFcn isReadable,
-                                    kpIsDirectoryFcn isDirectory,
+                                    kpIsReadableFcn isReadable, kpIsDirectoryFcn isDirectory,
                                     kpModificationTimeFcn modificationTime);
 BXKPATH_API bool kpSetDefaultIOFcnsNew(kpReadDirectoryFcn readDirectory,
                                        kpDirAccessibilityFcn dirAccessibility,
-                                       kpIsReadableFcn isReadable,
-                                       kpIsDirectoryFcn isDirectory,
+                                       kpIsReadableFcn isReadable, kpIsDirectoryFcn isDirectory,
                                        kpModificationTimeFcn modificationTime,
                                        kpChangeDirectoryFcn changeDirectory);
 BXKPATH_API bool kpSetIOFcns(kpPath path, kpReadDirectoryFcn readDirectory,
-                             kpDirAccessibilityFcn dirAccessibility,
-                             kpIsReadableFcn isReadable,
-                             kpIsDirectoryFcn isDirectory,
-                             kpModificationTimeFcn modificationTime);
+                             kpDirAccessibilityFcn dirAccessibility, kpIsReadableFcn isReadable,
+                             kpIsDirectoryFcn isDirectory, kpModificationTimeFcn modificationTime);
 BXKPATH_API bool kpSetIOFcnsNew(kpPath path, kpReadDirectoryFcn readDirectory,
-                                kpDirAccessibilityFcn dirAccessibility,
-                                kpIsReadableFcn isReadable,
+                                kpDirAccessibilityFcn dirAccessibility, kpIsReadableFcn isReadable,
                                 kpIsDirectoryFcn isDirectory,
                                 kpModificationTimeFcn modificationTime,
                                 kpChangeDirectoryFcn changeDirectory);
@@ -55,8 +50,7 @@ BXKPATH_API int kpSetFreezeAllAddedDirectories(kpPath path, bool freeze);
 // The directory list.
 BXKPATH_API kpDir kpAddDir(kpPath path, const char* name, kpDirAddLocn locn);
 BXKPATH_API kpDir kpAddDirsString(kpPath path, const char* list, kpDirAddLocn locn);
-BXKPATH_API kpDir kpAddDirsArray(kpPath path, const char** names, int count,
-                                 kpDirAddLocn locn);
+BXKPATH_API kpDir kpAddDirsArray(kpPath path, const char** names, int count, kpDirAddLocn locn);
 BXKPATH_API void kpRemoveDir(kpDir dir);
 BXKPATH_API bool kpReplacePath(kpPath path, const char* list);
 BXKPATH_API kpDir kpGetNextPathDir(kpDir dir);
@@ -76,8 +70,7 @@ BXKPATH_API bool kpIsPathDirAlsoCWD(const kpDir& dir);
 BXKPATH_API bool kpCheckIsDir(kpPath path, const char* name);
 
 // Listeners, change reports and bulk refresh.
-BXKPATH_API kpRegisteredInterest kpRegisterPathInterest(kpPath path,
-                                                        kpListenerFcn listener);
+BXKPATH_API kpRegisteredInterest kpRegisterPathInterest(kpPath path, kpListenerFcn listener);
 BXKPATH_API void kpCancelPathInterest(kpRegisteredInterest interest);
 BXKPATH_API kpDir kpSetDirChanged(kpPath path, const char* name);
 BXKPATH_API kpDir kpSetFullnameChanged(kpPath path, const char* fullName);
@@ -114,8 +107,7 @@ BXKPATH_API void kpCopyTimeStamp(kpTimeStamp_tag* to, kpTimeStamp_tag* from);
 BXKPATH_API bool kpIsFileTimeStampDifferent(kpTimeStamp_tag* a, kpTimeStamp_tag* b);
 BXKPATH_API bool kpHasFileChanged(kpDir dir, const char* name, kpTimeStamp_tag* ts,
                                   kpTimeStampUpdate update);
-BXKPATH_API bool kpGetTimeStampFromDir(kpDir dir, const char* name,
-                                       kpTimeStamp_tag* ts);
+BXKPATH_API bool kpGetTimeStampFromDir(kpDir dir, const char* name, kpTimeStamp_tag* ts);
 BXKPATH_API bool kpGetTimeStamp(kpPath path, const char* name, kpTimeStamp_tag* ts);
 
 #endif

@@ -77,8 +77,7 @@ enum kpWarnInvalidCNH : int {};
 // kpReadDirectoryFcn must come from malloc: the library frees them.
 typedef char* (*kpReadDirectoryFcn)(kpPath path, const char* dirName,
                                     unsigned short** entryAttributes);
-typedef kpDirAccessibility (*kpDirAccessibilityFcn)(kpPath path,
-                                                    const char* dirName);
+typedef kpDirAccessibility (*kpDirAccessibilityFcn)(kpPath path, const char* dirName);
 typedef bool (*kpIsReadableFcn)(const char* fileName);
 typedef bool (*kpIsDirectoryFcn)(kpPath path, const char* name);
 typedef long (*kpModificationTimeFcn)(kpPath path, const char* name);
@@ -138,7 +137,7 @@ struct kpRegisteredInterest {
 };
 
 struct kpTimeStamp_tag {
-  long stamp;                 // -1: no stamp
+  long stamp;                  // -1: no stamp
   unsigned int dirCheckCount;  // 0: none
 };
 

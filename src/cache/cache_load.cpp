@@ -219,8 +219,7 @@ void kpUseToolboxCache(kpPath path, const char* cacheFile, const char* rootDir,
     return;
   }
   if (s.summary() || reportLoadTime) {
-    diagPrintf("  Toolbox Path Cache read in %.2f seconds.\n",
-               wallClockElapsed(started, finished));
+    diagPrintf("  Toolbox Path Cache read in %.2f seconds.\n", wallClockElapsed(started, finished));
   }
   if (s.summary()) {
     diagPrintf("Toolbox Path Cache contains %d directories.\n", s.cachedDirCount);

@@ -118,7 +118,8 @@ char* cacheReadDirectory(kpPath path, const char* dirName, unsigned short** attr
   if (matchesToolboxPrefix(path, dirName)) {
     CacheNode* node = findCachedDir(path, dirName);
     if (node != nullptr) return copyListing(node, attributes);
-    if (s.summary() || s.reportLoadTime) diagPrintf("%s not found in Toolbox Path Cache\n", dirName);
+    if (s.summary() || s.reportLoadTime)
+      diagPrintf("%s not found in Toolbox Path Cache\n", dirName);
   }
   if (s.trace()) diagPrintf(" not in cache...");
   kpReadDirectoryFcn fcn = defaultIoFcns().readDirectory;

@@ -120,8 +120,7 @@ unsigned short cacheKindAttribute(char letter) {
   }
 }
 
-CacheNode* searchCacheTree(CacheNode* start, const char* rel, bool caseSensitive,
-                           int* compares) {
+CacheNode* searchCacheTree(CacheNode* start, const char* rel, bool caseSensitive, int* compares) {
   CacheNode* node = start;
   int depth = 0;
   while (node != nullptr) {

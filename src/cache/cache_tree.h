@@ -13,7 +13,7 @@ struct CacheNode {
   char* listing;          // owned; names each followed by a NUL, one more NUL at the end
   char* kinds;            // owned; one entry letter per name of listing
   size_t listingCapacity;
-  size_t listingLength;   // bytes in use; the final NUL included once closed
+  size_t listingLength;  // bytes in use; the final NUL included once closed
   size_t kindsCapacity;
   size_t kindCount;
   CacheNode* nextSibling;
@@ -46,7 +46,6 @@ unsigned short cacheKindAttribute(char letter);
 // Compares node names with rel, starting at start: start itself, its
 // descendants depth-first, then its later siblings with their descendants.
 // Every name compared adds 1 to *compares. Null when nothing matches.
-CacheNode* searchCacheTree(CacheNode* start, const char* rel, bool caseSensitive,
-                           int* compares);
+CacheNode* searchCacheTree(CacheNode* start, const char* rel, bool caseSensitive, int* compares);
 
 #endif

@@ -128,7 +128,8 @@ bool kpWritePathToCacheFile(kpPath path, const char* fileName) {
   kpDir cwd = kpGetCWD(path);
   time_t now = time(nullptr);
   const PathMgr* mgr = path.get();
-  const char* prefix = mgr != nullptr && mgr->preFrozenPrefix != nullptr ? mgr->preFrozenPrefix : "";
+  const char* prefix =
+      mgr != nullptr && mgr->preFrozenPrefix != nullptr ? mgr->preFrozenPrefix : "";
   bool caseSensitive = mgr != nullptr && mgr->caseSensitive;
   size_t prefixLength = strlen(prefix);
   CacheWriter w = {file, prefixLength + 1};

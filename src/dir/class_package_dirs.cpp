@@ -6,8 +6,7 @@
 
 PathPrivateDirItemInfo::PathPrivateDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
                                                const char* name, bool confirmed)
-    : PathAllDirItemInfo(ItemClass::PrivateDir, owner, parentDir, name, confirmed,
-                         kpDirPrivate) {
+    : PathAllDirItemInfo(ItemClass::PrivateDir, owner, parentDir, name, confirmed, kpDirPrivate) {
   linkIn();
 }
 
@@ -37,8 +36,7 @@ bool PathClassDirItemInfo::isNamed(const char* entryName) {
 
 PathPackageDirItemInfo::PathPackageDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
                                                const char* name, bool confirmed)
-    : PathAllDirItemInfo(ItemClass::PackageDir, owner, parentDir, name, confirmed,
-                         kpDirPackage) {
+    : PathAllDirItemInfo(ItemClass::PackageDir, owner, parentDir, name, confirmed, kpDirPackage) {
   linkIn();
 }
 

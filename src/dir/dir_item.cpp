@@ -8,9 +8,8 @@
 #include "names/path_strings.h"
 #include "path/path_mgr.h"
 
-PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathMgr* owner,
-                                       PathAllDirItemInfo* parentDir, const char* name,
-                                       bool confirmed, int32_t type)
+PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathMgr* owner, PathAllDirItemInfo* parentDir,
+                                       const char* name, bool confirmed, int32_t type)
     : PathItemInfo(cls, owner, parentDir, name, confirmed) {
   dirType = type;
 }

@@ -18,7 +18,9 @@ namespace {
 char emptyListing[2] = {0, 0};
 
 // Bytes of a host buffer that may be read (it comes from malloc).
-size_t usableBytes(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
+size_t usableBytes(const void* block) {
+  return block ? malloc_usable_size(const_cast<void*>(block)) : 0;
+}
 
 // True when the directory at position 0 has exactly this full name.
 bool namesHiddenCurrentDir(PathMgr* path, const char* dirName) {
@@ -59,7 +61,8 @@ void openListing(DirReader& reader, PathMgr* path, const char* dirName) {
   }
   reader.cursor = reader.names;
   reader.index = 0;
-  reader.namesBytes = reader.names == emptyListing ? sizeof emptyListing : usableBytes(reader.names);
+  reader.namesBytes =
+      reader.names == emptyListing ? sizeof emptyListing : usableBytes(reader.names);
   reader.attributeCount = usableBytes(reader.attributes) / sizeof(unsigned short);
   reader.dirNameLength = strlen(dirName);
 }
@@ -112,8 +115,8 @@ bool nextEntry(DirReader& reader) {
 }
 
 int32_t classifyDirName(const PathMgr* path, const char* name) {
-  bool special = (name[0] == '+' || name[0] == '@') && name[1] != '\0' &&
-                 strchr(name, '.') == nullptr;
+  bool special =
+      (name[0] == '+' || name[0] == '@') && name[1] != '\0' && strchr(name, '.') == nullptr;
   if (special) return name[0] == '+' ? EntryPackageDir : EntryClassDir;
   if ((name[0] == 'p' || name[0] == 'P') &&
       compareNames(name, "private", path->reservedNameCaseSensitive) == 0) {

@@ -5,8 +5,7 @@
 #include "host/host.h"
 #include "host/limits.h"
 
-bool PathFileItemInfo::splitEntryName(const char* entryName, char* base,
-                                      const char** extension) {
+bool PathFileItemInfo::splitEntryName(const char* entryName, char* base, const char** extension) {
   const char* dot = strrchr(entryName, '.');
   bool hasExtension = dot != nullptr && dot != entryName;
   size_t baseLength = hasExtension ? static_cast<size_t>(dot - entryName) : strlen(entryName);

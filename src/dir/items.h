@@ -63,8 +63,8 @@ class PathItemInfo {
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
 
-  PathItemInfo(ItemClass itemClass, PathMgr* path, PathAllDirItemInfo* parent,
-               const char* name, bool confirmed);
+  PathItemInfo(ItemClass itemClass, PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+               bool confirmed);
   PathItemInfo(const PathItemInfo&) = delete;
   PathItemInfo& operator=(const PathItemInfo&) = delete;
 
@@ -148,15 +148,14 @@ class PathFileItemInfo : public PathItemInfo {
   const char* getExtension() override;
   int nameCategory() const override;
 
-  char shortExtension[8] = {};  // 1 to 4 characters; ":" = empty extension
+  char shortExtension[8] = {};    // 1 to 4 characters; ":" = empty extension
   char* longExtension = nullptr;  // 5 or more characters, owned
-  uint32_t classdefState = 0;   // 0 unknown, 1 class definition, 2 not
+  uint32_t classdefState = 0;     // 0 unknown, 1 class definition, 2 not
 };
 
 class PathSubDirItemInfo : public PathItemInfo {
  public:
-  PathSubDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
-                     bool confirmed);
+  PathSubDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
   void registerAsHead() override;
   int nameCategory() const override;
 };
@@ -271,8 +270,7 @@ class PathPrivateDirItemInfo : public PathAllDirItemInfo {
 
 class PathClassDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathClassDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
-                       bool confirmed);
+  PathClassDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
   void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;

@@ -1,17 +1,16 @@
 // Name records: interning names and their letter-case variants.
 #include "dir/name_info.h"
 
-#include "dir/items.h"
-
 #include <string.h>
 
+#include "dir/items.h"
 #include "host/host.h"
 #include "host/limits.h"
 #include "path/path_mgr.h"
 
 const int PathNameInfo::kStorageSlot[kNameCategoryCount] = {
     // category:  0  1  2  3  4  5  6  7  8   9  10
-    /* slot */    1, 6, 7, 2, 5, 4, 3, 8, 9, 10, 0};
+    /* slot */ 1, 6, 7, 2, 5, 4, 3, 8, 9, 10, 0};
 
 void* PathNameInfo::operator new(size_t size, size_t extra) noexcept {
   return hostCalloc(1, size + extra);

@@ -60,8 +60,8 @@ class PathNameInfo {
   void hold() { ++holdCount; }
   void unhold();
 
-  HostVec<char*> exactNames;    // [0] lives in this block; the others are owned copies
-  char* lowerName = nullptr;     // in this block; the table key
+  HostVec<char*> exactNames;  // [0] lives in this block; the others are owned copies
+  char* lowerName = nullptr;  // in this block; the table key
   PathItemInfo* heads[kNameCategoryCount] = {};
   // Last item of each list, by category, kept once some list of the name
   // holds two items (most names never do): a directory added at the end of

@@ -6,8 +6,8 @@
 #include "host/host.h"
 #include "path/path_mgr.h"
 
-PathDirItemInfo::PathDirItemInfo(PathMgr* owner, const char* fullNameValue,
-                                 const char* simpleName, int32_t listPosition, ItemClass cls)
+PathDirItemInfo::PathDirItemInfo(PathMgr* owner, const char* fullNameValue, const char* simpleName,
+                                 int32_t listPosition, ItemClass cls)
     : PathAllDirItemInfo(cls, owner, nullptr, simpleName, true, kpDirPath) {
   pathDir = this;
   memberCount = 1;

@@ -117,8 +117,7 @@ bool kpIsFileTimeStampDifferent(kpTimeStamp_tag* a, kpTimeStamp_tag* b) {
   return a->stamp != b->stamp;
 }
 
-bool kpHasFileChanged(kpDir dir, const char* name, kpTimeStamp_tag* ts,
-                      kpTimeStampUpdate update) {
+bool kpHasFileChanged(kpDir dir, const char* name, kpTimeStamp_tag* ts, kpTimeStampUpdate update) {
   PathAllDirItemInfo* item = dir.get();
   if (item == nullptr || ts == nullptr || item->path == nullptr) return false;
   if (kpIsFrozen(dir)) return false;  // frozen directories cost no call

@@ -33,8 +33,7 @@ const char* prevMultiByteChar(const char* start, const char* position) {
   const char* p = position - 1;
   // Step over UTF-8 continuation bytes (10xxxxxx), at most three of them.
   int steps = 0;
-  while (p > start && steps < 3 &&
-         (static_cast<unsigned char>(*p) & 0xC0) == 0x80) {
+  while (p > start && steps < 3 && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) {
     --p;
     ++steps;
   }

@@ -38,8 +38,7 @@ size_t quotedLength(const char* name) {
 
 // "<failure>: <name>" handed to send with no argument, so that a '%' in the
 // name is passed on as it is.
-void reportFailure(void (*send)(const char*, const char*), const char* failure,
-                   const char* name) {
+void reportFailure(void (*send)(const char*, const char*), const char* failure, const char* name) {
   char text[kFailureTextRoom + 2 + kMaxQuotedNameLength + 1];
   size_t failureLength = strnlen(failure, kFailureTextRoom);
   size_t nameLength = quotedLength(name);

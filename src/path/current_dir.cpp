@@ -84,8 +84,7 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
     }
   }
   {
-    PathDirItemInfo* item =
-        new PathDirItemInfo(path, normalized, pathDirKey(normalized), 0);
+    PathDirItemInfo* item = new PathDirItemInfo(path, normalized, pathDirKey(normalized), 0);
     kpFreeNormalizedDirName(normalized);
     if (item != nullptr && (!item->named() || item->fullNameText == nullptr)) {
       item->discardUnfiled();  // out of memory

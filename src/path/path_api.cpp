@@ -1,8 +1,7 @@
 // The exported calls for callbacks, path creation, lookup and removal.
-#include "bxkpath.h"
-
 #include <unistd.h>
 
+#include "bxkpath.h"
 #include "path/messages.h"
 #include "path/path_mgr.h"
 #include "path/registry.h"
@@ -54,9 +53,9 @@ bool kpSetDefaultIOFcns(kpReadDirectoryFcn readDirectory, kpDirAccessibilityFcn 
   return complete;
 }
 
-bool kpSetDefaultIOFcnsNew(kpReadDirectoryFcn readDirectory,
-                           kpDirAccessibilityFcn dirAccessibility, kpIsReadableFcn isReadable,
-                           kpIsDirectoryFcn isDirectory, kpModificationTimeFcn modificationTime,
+bool kpSetDefaultIOFcnsNew(kpReadDirectoryFcn readDirectory, kpDirAccessibilityFcn dirAccessibility,
+                           kpIsReadableFcn isReadable, kpIsDirectoryFcn isDirectory,
+                           kpModificationTimeFcn modificationTime,
                            kpChangeDirectoryFcn changeDirectory) {
   bool complete =
       updateDefaults(readDirectory, dirAccessibility, isReadable, isDirectory, modificationTime);

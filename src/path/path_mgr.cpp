@@ -25,8 +25,7 @@ PathMgr::PathMgr(const char* pathName, const char* prefix, kpCaseSensitivity cas
   flags = 0;
   if (pathRegistry().count() == 0) flags |= kOwnsProcessCwd;
   if (suppressChangeNotify) flags |= kSuppressChangeNotify;
-  caseSensitive = caseSensitivity == kpCaseSensitive ||
-                  caseSensitivity == kpCaseSensitiveStrict;
+  caseSensitive = caseSensitivity == kpCaseSensitive || caseSensitivity == kpCaseSensitiveStrict;
   name = hostStrdup(pathName);
   preFrozenPrefix = hostStrdup(prefix);
 

@@ -77,16 +77,16 @@ class PathMgr {
   uint32_t refCount = 0;
   bool valid = false;
   bool dying = false;
-  StringHashTable nameTable;             // lower-cased name -> PathNameInfo*
-  HostVec<PathInfo*> pathInfos;          // owned
-  HostVec<PathDirItemInfo*> dirItems;    // [0] is the null directory
+  StringHashTable nameTable;           // lower-cased name -> PathNameInfo*
+  HostVec<PathInfo*> pathInfos;        // owned
+  HostVec<PathDirItemInfo*> dirItems;  // [0] is the null directory
   uint32_t cwdListIndex = 0;
   uint32_t activeListIndex = 0;
   bool caseSensitive = false;
   bool reservedNameCaseSensitive = false;
   IoFcns ioFcns = {};
-  char* name = nullptr;                  // owned; the registry key
-  char* preFrozenPrefix = nullptr;       // owned; may be null
+  char* name = nullptr;             // owned; the registry key
+  char* preFrozenPrefix = nullptr;  // owned; may be null
   HostVec<kpListenerFcn> listeners;
   // When each slot was last filled (registration serials): a notification
   // calls only listeners registered before it began.
@@ -95,7 +95,7 @@ class PathMgr {
   uint32_t flags = 0;
 
  private:
-  bool deleted_ = false;     // deleteSelf ran; freed with the last item
+  bool deleted_ = false;      // deleteSelf ran; freed with the last item
   bool tearingDown_ = false;  // teardown has begun; a nested call does nothing
   uint32_t liveItems = 0;
 };

@@ -133,7 +133,7 @@ bool kpSearchContextI::acceptCandidate(PathAllDirItemInfo* dir, const char* full
   if (dirPart_ != nullptr && dirPart_[0] != '\0') {
     const char* last = lastPathComponent(fullName);
     size_t slash = static_cast<size_t>(last - fullName);  // one past the last '/'
-    if (slash < 2) return false;  // no '/' at all, or only the leading one
+    if (slash < 2) return false;                          // no '/' at all, or only the leading one
     long p = static_cast<long>(slash) - 2;
     long q = static_cast<long>(strlen(dirPart_)) - 1;
     while (p >= 0 && q >= 0) {

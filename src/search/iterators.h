@@ -229,8 +229,7 @@ class GeneralNameIteratorImpl : public NameIteratorImpl {
 // One directory's entries that carry the name.
 class DirScopeNameIteratorImpl : public NameIteratorImpl {
  public:
-  DirScopeNameIteratorImpl(PathMgr* path, const char* name, PathAllDirItemInfo* dir,
-                           bool caseFlag);
+  DirScopeNameIteratorImpl(PathMgr* path, const char* name, PathAllDirItemInfo* dir, bool caseFlag);
   DirScopeNameIteratorImpl(PathMgr* path, const char* name, PathNameInfo* record,
                            PathAllDirItemInfo* dir, bool caseFlag);
   PathItemInfo* next(uint32_t nameMask, uint32_t dirMask) override;
@@ -246,8 +245,7 @@ class DirScopeNameIteratorImpl : public NameIteratorImpl {
 class ConstructorNameIteratorImpl : public NameIteratorImpl {
  public:
   ConstructorNameIteratorImpl(PathMgr* path, const char* name, bool caseFlag);
-  ConstructorNameIteratorImpl(PathMgr* path, const char* name, PathNameInfo* record,
-                              bool caseFlag);
+  ConstructorNameIteratorImpl(PathMgr* path, const char* name, PathNameInfo* record, bool caseFlag);
   PathItemInfo* next(uint32_t nameMask, uint32_t dirMask) override;
 
   HeldItem nextEntry;

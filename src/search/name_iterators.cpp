@@ -75,12 +75,11 @@ PathItemInfo* NameIteratorImpl::confirm(PathItemInfo* entry) {
 
 namespace {
 
-const int kAllOrder[] = {NameCategoryTopFiles,     NameCategoryNestedFiles,
-                         NameCategoryPrivateFiles, NameCategoryTopSubdirs,
-                         NameCategoryTopPackages,  NameCategoryTopClasses,
-                         NameCategoryNestedSubdirs, NameCategoryNestedPackages,
-                         NameCategoryNestedClasses, NameCategoryPathDirs,
-                         NameCategoryPrivateDirs};
+const int kAllOrder[] = {
+    NameCategoryTopFiles,      NameCategoryNestedFiles,    NameCategoryPrivateFiles,
+    NameCategoryTopSubdirs,    NameCategoryTopPackages,    NameCategoryTopClasses,
+    NameCategoryNestedSubdirs, NameCategoryNestedPackages, NameCategoryNestedClasses,
+    NameCategoryPathDirs,      NameCategoryPrivateDirs};
 const int kVisibleOrder[] = {NameCategoryTopFiles, NameCategoryPathDirs, NameCategoryTopSubdirs,
                              NameCategoryTopPackages, NameCategoryTopClasses};
 const int kMethodOrder[] = {NameCategoryNestedFiles, NameCategoryTopClasses};

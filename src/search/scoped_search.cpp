@@ -37,8 +37,8 @@ kpSearch* visibleSearch(PathAllDirItemInfo* scope, const char* name, const char*
     return createSearch(mgr, name, extensions, nullScope(mgr), SearchKindAll, readCheck,
                         caseSensitivity, room);
   }
-  return createSearch(mgr, name, extensions, scope, SearchKindVisible, readCheck,
-                      caseSensitivity, room);
+  return createSearch(mgr, name, extensions, scope, SearchKindVisible, readCheck, caseSensitivity,
+                      room);
 }
 
 kpSearch* dirnameVisibleSearch(const kpPath& path, const char* dirName, const char* name,
@@ -56,8 +56,7 @@ kpSearch* filenameVisibleSearch(const kpPath& path, const char* fileName, const 
                                 const char** extensions, kpReadCheck readCheck,
                                 kpCaseSensitivity caseSensitivity, SearchRoom* room) {
   if (fileName == nullptr || fileName[0] == '\0') {
-    return dirnameVisibleSearch(path, nullptr, name, extensions, readCheck, caseSensitivity,
-                                room);
+    return dirnameVisibleSearch(path, nullptr, name, extensions, readCheck, caseSensitivity, room);
   }
   // The directory part ("/" under the root, "" for a bare file name). One
   // longer than a directory name can be is refused rather than cut.
@@ -85,8 +84,7 @@ kpSearch* kpCreateVisibleSearch(kpDir dir, const char* name, const char** extens
 kpSearch* kpCreateDirnameVisibleSearchIterator(kpPath path, const char* dirName, const char* name,
                                                const char** extensions, kpReadCheck readCheck,
                                                kpCaseSensitivity caseSensitivity) {
-  return dirnameVisibleSearch(path, dirName, name, extensions, readCheck, caseSensitivity,
-                              nullptr);
+  return dirnameVisibleSearch(path, dirName, name, extensions, readCheck, caseSensitivity, nullptr);
 }
 
 kpSearch* kpCreateDirnameVisibleSearch(kpPath path, const char* dirName, const char* name,
@@ -168,9 +166,9 @@ int kpFindFirstFileVisibleToFile(kpPath path, const char* fileName, const char* 
                                  const char** extensions, kpReadCheck readCheck, kpDir* dir,
                                  char* fullName) {
   SearchRoom room;
-  return firstFileOf(filenameVisibleSearch(path, fileName, name, extensions, readCheck,
-                                           kpCasePathSetting, &room),
-                     dir, fullName);
+  return firstFileOf(
+      filenameVisibleSearch(path, fileName, name, extensions, readCheck, kpCasePathSetting, &room),
+      dir, fullName);
 }
 
 int kpFindFirstFileVisibleToDir(kpDir dir, const char* name, const char** extensions,

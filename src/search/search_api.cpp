@@ -26,8 +26,8 @@ kpSearch* kpCreateAllSearch(kpPath path, const char* name, const char** extensio
 
 namespace {
 
-kpSearch* createOnDir(const kpDir& dir, const char* name, const char** extensions,
-                      int kind, kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
+kpSearch* createOnDir(const kpDir& dir, const char* name, const char** extensions, int kind,
+                      kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
   PathAllDirItemInfo* item = dir.get();
   if (item == nullptr) return nullptr;
   return createSearch(item->path, name, extensions, item, kind, readCheck, caseSensitivity);
@@ -46,8 +46,7 @@ kpSearch* kpCreateDirSearch(kpDir dir, const char* name, const char** extensions
 }
 
 kpSearch* kpCreatePrivateSearchIterator(kpDir dir, const char* name, const char** extensions,
-                                        kpReadCheck readCheck,
-                                        kpCaseSensitivity caseSensitivity) {
+                                        kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
   return createOnDir(dir, name, extensions, SearchKindPrivate, readCheck, caseSensitivity);
 }
 

@@ -266,8 +266,7 @@ char* kpSearchContextI::findNextEntry(char* name, int* kind, int* attribute) {
 // ---- Searches without a name.
 
 kpSearchAllContextI::kpSearchAllContextI(PathMgr* path, const char** extensions,
-                                         PathAllDirItemInfo* scope, int kind,
-                                         kpReadCheck readCheck,
+                                         PathAllDirItemInfo* scope, int kind, kpReadCheck readCheck,
                                          kpCaseSensitivity caseSensitivity)
     : kpSearchContextI(path, nullptr, 0, extensions, kind, readCheck, caseSensitivity) {
   if (!ready_) return;
@@ -348,7 +347,7 @@ void kpNameSearchContextI::dropIterators() {
   for (size_t i = 0; i < iteratorCount_; ++i) {
     NameIteratorImpl* iterator = iterators_[i];
     assert(iterator->inPlace && iterator->refCount == 1);  // the search's reference alone
-    iterator->release();  // destroys it; the slot is free again
+    iterator->release();                                   // destroys it; the slot is free again
     iterators_[i] = nullptr;
   }
   iteratorCount_ = 0;
@@ -372,12 +371,10 @@ void kpNameSearchContextI::rebuildIterators() {
         place(dirScopeSlot_, path, baseName_, record, privateDir, caseFlag_);
       }
       place(constructorSlot_, path, baseName_, record, caseFlag_);
-      place(generalSlot_, path, baseName_, record, static_cast<int>(SearchKindVisible),
-            caseFlag_);
+      place(generalSlot_, path, baseName_, record, static_cast<int>(SearchKindVisible), caseFlag_);
       break;
     case SearchKindMethod:
-      place(generalSlot_, path, baseName_, record, static_cast<int>(SearchKindMethod),
-            caseFlag_);
+      place(generalSlot_, path, baseName_, record, static_cast<int>(SearchKindMethod), caseFlag_);
       break;
     case SearchKindPrivate:
       if (privateDir != nullptr) {

@@ -69,7 +69,7 @@ class kpSearchContextI : public kpSearch {
   static constexpr size_t kInlineExtensionText = 32;  // the copies with their NULs
 
   kpPath path_;
-  kpDir nullDir_;  // what the end reports; held so it outlives a removed path
+  kpDir nullDir_;               // what the end reports; held so it outlives a removed path
   char* nameBuffer_ = nullptr;  // inlineName_ or a heap block
   char* baseName_ = nullptr;
   char prefix_ = 0;
@@ -121,9 +121,9 @@ class kpSearchAllContextI : public kpSearchContextI {
 // search's reference is the only one on it (see NameIteratorImpl::inPlace).
 class kpNameSearchContextI : public kpSearchContextI {
  public:
-  kpNameSearchContextI(PathMgr* path, const char* name, size_t nameLength,
-                       const char** extensions, PathAllDirItemInfo* scope, int kind,
-                       kpReadCheck readCheck, kpCaseSensitivity caseSensitivity);
+  kpNameSearchContextI(PathMgr* path, const char* name, size_t nameLength, const char** extensions,
+                       PathAllDirItemInfo* scope, int kind, kpReadCheck readCheck,
+                       kpCaseSensitivity caseSensitivity);
   ~kpNameSearchContextI() override;
   void rebuildIterators() override;
 

@@ -60,8 +60,7 @@ class CacheTest : public bxtest::FakeHostTest {
     return temp_.makeFile(name, text);
   }
   // The header, body and trailer as one file.
-  std::string wrappedCacheFile(const std::string& body,
-                               const std::string& name = "toolbox.cache") {
+  std::string wrappedCacheFile(const std::string& body, const std::string& name = "toolbox.cache") {
     return cacheFile(kHeader + body + kTrailer, name);
   }
 

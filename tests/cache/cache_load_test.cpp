@@ -60,8 +60,7 @@ TEST_F(CacheLoad, BuildsOneNodePerElementWithListingsInFileOrder) {
   EXPECT_EQ(listing.names, (std::vector<std::string>{"@filt", "a.k", "sub"}));
   ASSERT_TRUE(listing.hasWords);
   EXPECT_EQ(listing.words, (std::vector<unsigned short>{0x4000, 0x8000, 0x4000}));
-  EXPECT_EQ(readThrough(path, "/r/toolbox/sig/@filt").names,
-            (std::vector<std::string>{"filt.k"}));
+  EXPECT_EQ(readThrough(path, "/r/toolbox/sig/@filt").names, (std::vector<std::string>{"filt.k"}));
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/r/toolbox/sig"), 0u);
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/r/toolbox/sig/@filt"), 0u);
 }
@@ -103,11 +102,12 @@ TEST_F(CacheLoad, AnElementWithoutEntriesHasAnEmptyListing) {
 
 TEST_F(CacheLoad, BackslashesInNamesReadAsSlashes) {
   kpPath path = makePath();
-  kpUseToolboxCache(path,
-                    wrappedCacheFile("<D name=\"sig\">\n<D name=\"sig\\@filt\">\n<F name=\"a\\b\"/>\n"
-                                     "</D>\n</D>\n")
-                        .c_str(),
-                    "/r", false);
+  kpUseToolboxCache(
+      path,
+      wrappedCacheFile("<D name=\"sig\">\n<D name=\"sig\\@filt\">\n<F name=\"a\\b\"/>\n"
+                       "</D>\n</D>\n")
+          .c_str(),
+      "/r", false);
   EXPECT_EQ(readThrough(path, "/r/toolbox/sig/@filt").names, (std::vector<std::string>{"a/b"}));
   EXPECT_EQ(readThrough(path, "/r/toolbox/sig").names, (std::vector<std::string>{"@filt"}));
 }
@@ -150,8 +150,9 @@ TEST_F(CacheLoad, ReadingStopsAtTheFirstClosingTagOfTheTopLevel) {
 TEST_F(CacheLoad, ANameOf1280CharactersIsAccepted) {
   std::string longName(1280, 'x');
   kpPath path = makePath();
-  kpUseToolboxCache(path, wrappedCacheFile("<D name=\"a\">\n<F name=\"" + longName + "\"/>\n</D>\n").c_str(),
-                    "/r", false);
+  kpUseToolboxCache(
+      path, wrappedCacheFile("<D name=\"a\">\n<F name=\"" + longName + "\"/>\n</D>\n").c_str(),
+      "/r", false);
   EXPECT_TRUE(kpInToolboxCacheMode());
   EXPECT_TRUE(diagnostics().empty()) << diagText();
   EXPECT_EQ(readThrough(path, "/r/toolbox/a").names, (std::vector<std::string>{longName}));
@@ -217,10 +218,14 @@ std::vector<FailureCase> failureCases() {
        "Failed to find closing 'D' (line 3) while loading toolbox cache.\n", false},
       {"MissingClosingGreaterThan", header() + "<D name=\"a\">\n</D >\n" + kTrailer, false,
        "Failed to find closing '>' (line 3) while loading toolbox cache.\n", false},
-      {"NameTooLong", header() + "<F name=\"" + std::string(1281, 'x') + "\"/>\n" + kTrailer,
-       false, "Name too long\n", false},
-      {"FFInName", header() + "<D name=\"a\">\n<F name=\"a\xff" "b\"/>\n</D>\n" + kTrailer, false,
-       "Encountered unexpected end-of-file (line 3) while loading toolbox cache.\n", false},
+      {"NameTooLong", header() + "<F name=\"" + std::string(1281, 'x') + "\"/>\n" + kTrailer, false,
+       "Name too long\n", false},
+      {"FFInName",
+       header() +
+           "<D name=\"a\">\n<F name=\"a\xff"
+           "b\"/>\n</D>\n" +
+           kTrailer,
+       false, "Encountered unexpected end-of-file (line 3) while loading toolbox cache.\n", false},
       {"FFAfterLessThan", header() + "\n<\xff\n" + kTrailer, false,
        "Encountered unexpected end-of-file (line 3) while loading toolbox cache.\n", false},
       {"FFBeforeLessThan", header() + "\xff<F name=\"a\"/>\n" + kTrailer, false, "", false},
@@ -286,7 +291,8 @@ TEST_P(CacheLoadFailure, TheStatusReportAddsOnlyItsOwnLines) {
   std::string file = failingFile();
   kpUseToolboxCache(path, file.c_str(), "/r", false);
   std::vector<std::string> expected = {"Attempting to load Toolbox Path Cache " + file + "\n"};
-  if (GetParam().missing) expected.push_back("Unable to open Toolbox Path Cache file: " + file + "\n");
+  if (GetParam().missing)
+    expected.push_back("Unable to open Toolbox Path Cache file: " + file + "\n");
   for (const std::string& line : expectedMessages(file)) expected.push_back(line);
   EXPECT_EQ(diagnostics(), expected);
 }
@@ -352,7 +358,8 @@ TEST_F(CacheLoad, AParseFailureFreesTheTreeItWasBuildingAndTheOldOne) {
   kpPath path = makePath();
   int64_t baseline = hostAllocStats().blocksInUse;
   kpUseToolboxCache(path, wrappedCacheFile(kSigBody).c_str(), "/r", false);
-  kpUseToolboxCache(path, cacheFile(kHeader + kSigBody + "<D name=\"x\">\n<Q/>", "bad.cache").c_str(),
+  kpUseToolboxCache(path,
+                    cacheFile(kHeader + kSigBody + "<D name=\"x\">\n<Q/>", "bad.cache").c_str(),
                     "/r", false);
   EXPECT_EQ(toolboxCache().cacheRoot, nullptr);
   EXPECT_EQ(hostAllocStats().blocksInUse, baseline);

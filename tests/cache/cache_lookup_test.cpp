@@ -181,8 +181,7 @@ TEST_F(CacheLookup, NamesFollowThePathsCaseSetting) {
   kpPath loose = load(kSigBody, "/r", kpCaseInsensitive);
   EXPECT_EQ(readThrough(loose, "/R/TOOLBOX/SIG").names,
             (std::vector<std::string>{"@filt", "private", "a.k", "sub"}));
-  EXPECT_EQ(readThrough(loose, "/r/toolbox/Sig/@FILT").names,
-            (std::vector<std::string>{"filt.k"}));
+  EXPECT_EQ(readThrough(loose, "/r/toolbox/Sig/@FILT").names, (std::vector<std::string>{"filt.k"}));
   EXPECT_EQ(host().calls(Callback::ReadDirectory), 0u);
 }
 
@@ -203,7 +202,7 @@ TEST_F(CacheLookup, TheDirectoryTestAnswersFromTheTreeAndTheName) {
       {"/r/toolbox/sig/f.k", false, false, false},  // an extension: false at once
       {"/r/toolbox/plain", true, true, true},       // not in the tree: the host
       {"/r/toolbox/gone", false, true, true},
-      {"/r/toolbox/@w", true, false, true},         // not in the tree, but a class name
+      {"/r/toolbox/@w", true, false, true},  // not in the tree, but a class name
       {"/elsewhere/@w", true, false, false},
       {"/elsewhere/Private", true, false, false},
       {"/elsewhere/real", true, true, false},
@@ -279,14 +278,14 @@ TEST_F(CacheLookup, OnlyNamesTheTreeAnswersReportTheTimeStampZero) {
     long stamp;
   };
   const Row rows[] = {
-      {"/r/toolbox/sig", 0},            // a directory of the tree
+      {"/r/toolbox/sig", 0},  // a directory of the tree
       {"/r/toolbox/sig/@filt", 0},
       {"/r/toolbox/sig/private", 0},
-      {"/r/toolbox/sig/a.k", 0},        // an entry directly inside one
+      {"/r/toolbox/sig/a.k", 0},  // an entry directly inside one
       {"/r/toolbox/sig/private/p.k", 0},
-      {"/r/toolbox/plain", 77},         // below the prefix, not in the tree
+      {"/r/toolbox/plain", 77},  // below the prefix, not in the tree
       {"/r/toolbox/plain/p.k", 77},
-      {"/elsewhere/@w", 77},            // outside the prefix: always the host
+      {"/elsewhere/@w", 77},  // outside the prefix: always the host
       {"/elsewhere/@w/w.k", 77},
       {"/elsewhere/private", 77},
       {"/elsewhere/f.k", 77},
@@ -349,8 +348,7 @@ TEST_F(CacheLookup, AddingACachedDirectoryAsksTheHostNothingBelowThePrefix) {
 TEST_F(CacheLookup, WithoutATreeEveryQuestionGoesToTheDefaults) {
   kpPath path = load(kSigBody);
   // A parse failure leaves the callbacks but no tree.
-  kpUseToolboxCache(path, cacheFile(cachetest::kHeader + "<X/>", "bad.cache").c_str(), "/r",
-                    false);
+  kpUseToolboxCache(path, cacheFile(cachetest::kHeader + "<X/>", "bad.cache").c_str(), "/r", false);
   ASSERT_TRUE(hasCacheCallbacks(path));
   ASSERT_EQ(toolboxCache().cacheRoot, nullptr);
   host().addTree({"/r/toolbox/sig/s.k"});

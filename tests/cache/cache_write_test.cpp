@@ -151,10 +151,10 @@ TEST_F(CacheWrite, EntryLetters) {
     char letter;
   };
   const Row rows[] = {
-      {2, 1, "g.k", 'C'},  {2, 2, "g.k", 'N'},   {2, 0, "g.k", 'F'},  {2, 1, "g.p", 'C'},
-      {2, 2, "g.p", 'N'},  {2, 1, "g.txt", 'F'}, {2, 1, ".k", 'F'},   {2, 1, "g.K", 'F'},
-      {2, 1, "gk", 'F'},   {2, 1, "a.pk", 'F'},  {1, 0, "sub", 'd'},  {1, 1, "sub.k", 'd'},
-      {0, 0, "u", 'U'},    {0, 1, "u.k", 'U'},
+      {2, 1, "g.k", 'C'}, {2, 2, "g.k", 'N'},   {2, 0, "g.k", 'F'}, {2, 1, "g.p", 'C'},
+      {2, 2, "g.p", 'N'}, {2, 1, "g.txt", 'F'}, {2, 1, ".k", 'F'},  {2, 1, "g.K", 'F'},
+      {2, 1, "gk", 'F'},  {2, 1, "a.pk", 'F'},  {1, 0, "sub", 'd'}, {1, 1, "sub.k", 'd'},
+      {0, 0, "u", 'U'},   {0, 1, "u.k", 'U'},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(cacheEntryLetter(row.kind, row.attribute, row.name), row.letter)
@@ -171,7 +171,8 @@ TEST_F(CacheWrite, OnlyFrozenDirectoriesBelowThePrefixAreWritten) {
   kpFreeze(kpFindDirFullName(path, "/u/b"));
   kpUnFreeze(kpFindDirFullName(path, "/r/toolbox/c"));
   std::string text = readFile(write(path));
-  EXPECT_EQ(maskDate(text), kMaskedHeader + " <D name=\"a\">\n  <F name=\"x.k\"/>\n </D>\n" + kTrailer);
+  EXPECT_EQ(maskDate(text),
+            kMaskedHeader + " <D name=\"a\">\n  <F name=\"x.k\"/>\n </D>\n" + kTrailer);
   ASSERT_GE(text.size(), 13u);
   EXPECT_EQ(text.substr(text.size() - 13), "</Brisantex>\n");
 }
@@ -194,9 +195,9 @@ TEST_F(CacheWrite, TheCurrentDirectoryIsNeverWritten) {
   kpFreeze(kpGetCWD(path));
   ASSERT_TRUE(kpIsFrozen(kpGetCWD(path)));
   kpAddDir(path, sibling.c_str(), kpAddAtEnd);
-  EXPECT_EQ(maskDate(readFile(write(path))),
-            kMaskedHeader + " <D name=\"zz-toolbox-sibling\">\n  <F name=\"s.k\"/>\n </D>\n" +
-                kTrailer);
+  EXPECT_EQ(
+      maskDate(readFile(write(path))),
+      kMaskedHeader + " <D name=\"zz-toolbox-sibling\">\n  <F name=\"s.k\"/>\n </D>\n" + kTrailer);
 }
 
 TEST_F(CacheWrite, NamesAreRelativeToThePrefixUnderThePathsCaseSetting) {
@@ -302,8 +303,8 @@ std::vector<Hit> listEverything(const kpPath& path) {
 std::vector<std::vector<Hit>> runSearches(const kpPath& path) {
   const char* exts[] = {"k", "p", nullptr};
   std::vector<std::vector<Hit>> results;
-  for (const char* name : {"f", "g", "w", "c", "b", "p1", "pkg/p1", "pkg/inner/i", "pkg/c/c", "pkg/pp", "ap", "pw",
-                           "h.txt", "o", "missing"}) {
+  for (const char* name : {"f", "g", "w", "c", "b", "p1", "pkg/p1", "pkg/inner/i", "pkg/c/c",
+                           "pkg/pp", "ap", "pw", "h.txt", "o", "missing"}) {
     results.push_back(findFiles(kpCreateAllSearch(path, name, exts, kpNoReadCheck)));
   }
   kpDir a = kpFindDirFullName(path, "/r/toolbox/a");
@@ -344,10 +345,10 @@ TEST_F(CacheWrite, ARoundTripGivesTheSameSearchHitsWithoutListingCachedDirectori
   EXPECT_EQ(runSearches(path), before);
 
   // Every directory the cache holds was listed from it.
-  for (const char* dir : {"/r/toolbox/a", "/r/toolbox/a/@w", "/r/toolbox/a/@w/private",
-                          "/r/toolbox/a/+pkg", "/r/toolbox/a/+pkg/+inner",
-                          "/r/toolbox/a/+pkg/+inner/private", "/r/toolbox/a/+pkg/@c",
-                          "/r/toolbox/a/+pkg/private", "/r/toolbox/a/private", "/r/toolbox/b"}) {
+  for (const char* dir :
+       {"/r/toolbox/a", "/r/toolbox/a/@w", "/r/toolbox/a/@w/private", "/r/toolbox/a/+pkg",
+        "/r/toolbox/a/+pkg/+inner", "/r/toolbox/a/+pkg/+inner/private", "/r/toolbox/a/+pkg/@c",
+        "/r/toolbox/a/+pkg/private", "/r/toolbox/a/private", "/r/toolbox/b"}) {
     EXPECT_EQ(host().calls(Callback::ReadDirectory, dir), 0u) << dir;
   }
   for (const std::string& dir : host().callArguments(Callback::ReadDirectory)) {

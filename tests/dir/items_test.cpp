@@ -1,6 +1,8 @@
 // Directory items and kpDir handles: accessors, file entry names and
 // extensions, same-name lists and their order, name records, disposal and
 // items that outlive their place in the tree.
+#include "dir/items.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "dir/items_test_helpers.h"
-#include "dir/items.h"
 #include "dir/name_info.h"
 #include "path/path_mgr.h"
 #include "support/fake_host.h"
@@ -144,8 +145,7 @@ TEST_F(Items, HandlesCountReferences) {
 // ---- File entries.
 
 TEST_F(Items, FileEntriesSplitNameAndExtension) {
-  host().addTree({"/a/foo.", "/a/bar.k", "/a/four.abcd", "/a/long.abcde", "/a/plain",
-                  "/a/a.b.c"});
+  host().addTree({"/a/foo.", "/a/bar.k", "/a/four.abcd", "/a/long.abcde", "/a/plain", "/a/a.b.c"});
   kpPath path = makePath();
   kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
   const struct {
@@ -234,9 +234,9 @@ TEST_F(Items, LetterCaseVariantsShareOneRecord) {
 // ---- Same-name lists.
 
 TEST_F(Items, EveryItemIsFiledInTheListOfItsKindAndPlace) {
-  host().addTree({"/a/n.k", "/a/@Q/n.k", "/a/@Q/n/", "/a/@Q/private/n.k", "/a/+p/n.k",
-                  "/a/+p/n/", "/a/+p/@n/", "/a/+p/+n/", "/a/+p/private/n.k", "/a/private/n.k",
-                  "/a/@n/", "/a/+n/", "/n/", "/b/"});
+  host().addTree({"/a/n.k", "/a/@Q/n.k", "/a/@Q/n/", "/a/@Q/private/n.k", "/a/+p/n.k", "/a/+p/n/",
+                  "/a/+p/@n/", "/a/+p/+n/", "/a/+p/private/n.k", "/a/private/n.k", "/a/@n/",
+                  "/a/+n/", "/n/", "/b/"});
   host().setAttributesByDefault(true);
   host().addTree({"/b/n/"});  // a plain subdirectory
   kpPath path = makePath();
@@ -274,8 +274,7 @@ TEST_F(Items, HeadsAreTheEntriesThatWinAfterAddsRemovalsAndReplacement) {
   EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles), (Names{"/a/f.k", "/b/f.k"}));
 
   kpAddDir(path, "/c", kpAddAtBeginning);
-  EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles),
-            (Names{"/c/f.k", "/a/f.k", "/b/f.k"}));
+  EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles), (Names{"/c/f.k", "/a/f.k", "/b/f.k"}));
   kpAddDir(path, "/d", kpAddAtEnd);
   kpAddDir(path, "/e", kpAddAtBeginning);  // shifts everyone, files no f
   EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles),
@@ -283,12 +282,10 @@ TEST_F(Items, HeadsAreTheEntriesThatWinAfterAddsRemovalsAndReplacement) {
   EXPECT_EQ(sameNamePositions(path, "f", NameCategoryTopFiles), (std::vector<int>{2, 3, 4, 5}));
 
   kpRemoveDir(kpFindDirFullName(path, "/c"));
-  EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles),
-            (Names{"/a/f.k", "/b/f.k", "/d/f.k"}));
+  EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles), (Names{"/a/f.k", "/b/f.k", "/d/f.k"}));
 
   kpReplacePath(path, "/d:/b:/a");
-  EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles),
-            (Names{"/d/f.k", "/b/f.k", "/a/f.k"}));
+  EXPECT_EQ(sameNameList(path, "f", NameCategoryTopFiles), (Names{"/d/f.k", "/b/f.k", "/a/f.k"}));
   EXPECT_EQ(sameNamePositions(path, "f", NameCategoryTopFiles), (std::vector<int>{1, 2, 3}));
   PathNameInfo* record = recordOf(path, "f");
   EXPECT_EQ(bxtest::itemName(record->head(NameCategoryTopFiles)), "/d/f.k");

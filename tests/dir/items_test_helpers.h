@@ -52,8 +52,7 @@ inline PathNameInfo* recordOf(const kpPath& path, const char* name) {
 }
 
 // Full names of the items of one same-name list, head first.
-inline std::vector<std::string> sameNameList(const kpPath& path, const char* name,
-                                             int category) {
+inline std::vector<std::string> sameNameList(const kpPath& path, const char* name, int category) {
   std::vector<std::string> names;
   PathNameInfo* record = recordOf(path, name);
   if (record == nullptr) return names;

@@ -28,7 +28,8 @@ class RefreshCounts : public bxtest::FakeHostTest {
     for (int i = 0; i < n; ++i) {
       std::string dir = "/t/d" + std::to_string(i);
       host().addDir(dir, kOld);
-      for (int j = 0; j < 3; ++j) host().addFile(dir + "/f" + std::to_string(j) + "_" + std::to_string(i) + ".k", kOld);
+      for (int j = 0; j < 3; ++j)
+        host().addFile(dir + "/f" + std::to_string(j) + "_" + std::to_string(i) + ".k", kOld);
       host().setModificationTime(dir, kOld);
       dirs.push_back(dir);
     }

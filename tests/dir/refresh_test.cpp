@@ -27,9 +27,7 @@ std::string nameOf(const kpDir& dir) {
   return buffer;
 }
 
-int32_t stateOf(const kpDir& dir) {
-  return dir.get() != nullptr ? dir.get()->refreshState : -1;
-}
+int32_t stateOf(const kpDir& dir) { return dir.get() != nullptr ? dir.get()->refreshState : -1; }
 
 bool holdsFile(const kpDir& dir, const char* entry) {
   return dir.get() != nullptr && dir.get()->findFile(entry) != nullptr;
@@ -84,8 +82,8 @@ const Transition kTransitions[] = {
     // A directory that was read and is trusted.
     {"CurrentUnchangedIfChanged", Start::Current, false, Op::Refresh, kpRefreshIfChanged,
      DirCurrent, 0, 1, kNoResult},
-    {"CurrentUnchangedDefault", Start::Current, false, Op::Refresh, kpRefreshDefault, DirCurrent,
-     0, 1, kNoResult},
+    {"CurrentUnchangedDefault", Start::Current, false, Op::Refresh, kpRefreshDefault, DirCurrent, 0,
+     1, kNoResult},
     {"CurrentChangedIfChanged", Start::Current, true, Op::Refresh, kpRefreshIfChanged, DirCurrent,
      1, 1, kNoResult},
     {"CurrentForce", Start::Current, false, Op::Refresh, kpRefreshForce, DirCurrent, 1, 1,
@@ -108,8 +106,8 @@ const Transition kTransitions[] = {
      DirCurrent, 1, 1, kNoResult},
     {"UnverifiedForce", Start::Unverified, false, Op::Refresh, kpRefreshForce, DirCurrent, 1, 1,
      kNoResult},
-    {"UnverifiedOtherType", Start::Unverified, false, Op::Refresh, kOtherRefreshType,
-     DirUnverified, 0, 0, kNoResult},
+    {"UnverifiedOtherType", Start::Unverified, false, Op::Refresh, kOtherRefreshType, DirUnverified,
+     0, 0, kNoResult},
     {"UnverifiedSetDirChanged", Start::Unverified, false, Op::SetDirChanged, 0, DirStale, 0, 0, 1},
     {"UnverifiedSetAllChanged", Start::Unverified, false, Op::SetAllChanged, 0, DirStale, 0, 0,
      kNoResult},
@@ -146,8 +144,7 @@ const Transition kTransitions[] = {
     {"FrozenOtherType", Start::Frozen, true, Op::Refresh, kOtherRefreshType, DirFrozen, 0, 0,
      kNoResult},
     {"FrozenSetDirChanged", Start::Frozen, false, Op::SetDirChanged, 0, DirFrozen, 0, 0, 0},
-    {"FrozenSetAllChanged", Start::Frozen, false, Op::SetAllChanged, 0, DirFrozen, 0, 0,
-     kNoResult},
+    {"FrozenSetAllChanged", Start::Frozen, false, Op::SetAllChanged, 0, DirFrozen, 0, 0, kNoResult},
     {"FrozenChangedUnknownDir", Start::Frozen, false, Op::ChangedUnknownDir, 0, DirFrozen, 0, 0,
      kNoResult},
     {"FrozenFreeze", Start::Frozen, false, Op::Freeze, 0, DirFrozen, 0, 0, 1},
@@ -233,12 +230,9 @@ TEST_F(RefreshTest, AFirstReadLeavesDirectoriesCurrentOrFrozenAsThePathPrefixSay
     bool frozenOther;  // /other
   };
   const Case cases[] = {
-      {nullptr, kpCaseSensitive, false, false},
-      {"", kpCaseSensitive, true, true},
-      {"/fro", kpCaseSensitive, true, false},
-      {"/FRO", kpCaseSensitive, false, false},
-      {"/FRO", kpCaseInsensitive, true, false},
-      {"/fro/x/more", kpCaseSensitive, false, false},
+      {nullptr, kpCaseSensitive, false, false}, {"", kpCaseSensitive, true, true},
+      {"/fro", kpCaseSensitive, true, false},   {"/FRO", kpCaseSensitive, false, false},
+      {"/FRO", kpCaseInsensitive, true, false}, {"/fro/x/more", kpCaseSensitive, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix == nullptr ? "(null prefix)" : c.prefix);
@@ -352,8 +346,8 @@ TEST_F(RefreshTest, AStampOfThisOrThePreviousSecondIsReportedAgainAtEveryCheck) 
 
 TEST_F(RefreshTest, AnUnchangedDirectoryCostsOneStampAndNoListing) {
   kpPath path = makePath();
-  host().addTree({"/a/f.k", "/a/@Q/Q.k", "/a/+pk/g.k", "/a/+pk/@R/R.k", "/a/private/h.k",
-                  "/b/i.k"});
+  host().addTree(
+      {"/a/f.k", "/a/@Q/Q.k", "/a/+pk/g.k", "/a/+pk/@R/R.k", "/a/private/h.k", "/b/i.k"});
   long stamp = now() - 100;
   for (const char* dir : {"/a", "/a/@Q", "/a/+pk", "/a/+pk/@R", "/a/private", "/b"}) {
     host().setModificationTime(dir, stamp);
@@ -366,8 +360,8 @@ TEST_F(RefreshTest, AnUnchangedDirectoryCostsOneStampAndNoListing) {
     host().resetCalls();
     kpRefreshAllDirectories(path, type);
     EXPECT_EQ(host().calls(Callback::ReadDirectory), 0u);
-    std::vector<std::string> expected = {cwdName_, "/a", "/a/+pk", "/a/+pk/@R", "/a/@Q",
-                                         "/a/private", "/b"};
+    std::vector<std::string> expected = {cwdName_, "/a",         "/a/+pk", "/a/+pk/@R",
+                                         "/a/@Q",  "/a/private", "/b"};
     EXPECT_EQ(host().callArguments(Callback::ModificationTime), expected);
     EXPECT_EQ(host().callLog().size(), expected.size());
   }
@@ -427,15 +421,16 @@ TEST_F(RefreshTest, ForceSkipsFrozenDirectoriesAndForceFrozenReadsThemKeepingThe
   host().clearEvents();
   kpRefreshDirectory(a, kpRefreshForce);
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 0u);
-  EXPECT_EQ(host().eventTypes(), (std::vector<kpEventType>{kpEventRefreshBegin, kpEventRefreshEnd}));
+  EXPECT_EQ(host().eventTypes(),
+            (std::vector<kpEventType>{kpEventRefreshBegin, kpEventRefreshEnd}));
 
   host().clearEvents();
   kpRefreshDirectory(a, kpRefreshForceFrozen);
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 1u);
   EXPECT_TRUE(holdsFile(a, "new.k"));
   EXPECT_TRUE(kpIsFrozen(a));
-  EXPECT_EQ(host().eventTypes(), (std::vector<kpEventType>{kpEventRefreshBegin, kpEventDirReloaded,
-                                                           kpEventRefreshEnd}));
+  EXPECT_EQ(host().eventTypes(),
+            (std::vector<kpEventType>{kpEventRefreshBegin, kpEventDirReloaded, kpEventRefreshEnd}));
 
   host().resetCalls();
   kpRefreshAllDirectories(path, kpRefreshForceFrozen);
@@ -463,8 +458,8 @@ TEST_F(RefreshTest, ARefreshThatPassesAFrozenDirectoryByPassesWhatLiesBelowUnles
   EXPECT_EQ(stateOf(q), DirUnverified);
 
   kpRefreshAllDirectories(path, kpRefreshForce);
-  EXPECT_EQ(host().callArguments(Callback::ReadDirectory), (std::vector<std::string>{cwdName_,
-                                                                                     "/a/@Q"}));
+  EXPECT_EQ(host().callArguments(Callback::ReadDirectory),
+            (std::vector<std::string>{cwdName_, "/a/@Q"}));
   EXPECT_TRUE(holdsFile(q, "new.k"));
   EXPECT_EQ(stateOf(q), DirCurrent);
   EXPECT_TRUE(kpIsFrozen(a));
@@ -680,9 +675,9 @@ TEST_F(RefreshTest, AReadAgainAnnouncesClassDirectoriesThatCameAndWent) {
   for (const EventRecord& r : host().events()) {
     seen.push_back(std::string(bxtest::eventName(r.event)) + " " + r.dirName);
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"RefreshBegin /a", "DirAdded /a/@New",
-                                            "DirRemoved /a/@Gone", "DirReloaded /a",
-                                            "RefreshEnd /a"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"RefreshBegin /a", "DirAdded /a/@New", "DirRemoved /a/@Gone",
+                                      "DirReloaded /a", "RefreshEnd /a"}));
   EXPECT_TRUE(holdsClassDir(a, "New"));
   EXPECT_FALSE(holdsClassDir(a, "Gone"));
   EXPECT_TRUE(holdsFile(kpFindDirFullName(path, "/a/@New"), "N.k"));

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dir/dir_reader.h"
-#include "dir/items_test_helpers.h"
 #include "dir/items.h"
+#include "dir/items_test_helpers.h"
 #include "dir/name_info.h"
 #include "path/path_mgr.h"
 #include "support/fake_host.h"
@@ -52,7 +52,8 @@ class Scan : public bxtest::FakeHostTest {
     Names out;
     char buffer[kFullNameBufferSize];
     for (PathFileItemInfo* f : dir.get()->files) {
-      out.push_back(std::string(f->getName(buffer)) + (f->hasFlag(kItemConfirmed) ? " sure " : " guess ") +
+      out.push_back(std::string(f->getName(buffer)) +
+                    (f->hasFlag(kItemConfirmed) ? " sure " : " guess ") +
                     std::to_string(f->classdefState));
     }
     return out;
@@ -66,12 +67,12 @@ TEST_F(Scan, DirectoryNamesAreClassifiedByTheirShape) {
     const char* name;
     int32_t kind;
   } cases[] = {
-      {"+p", EntryPackageDir}, {"+", EntryPlainDir},     {"+a.b", EntryPlainDir},
-      {"+@x", EntryPackageDir}, {"@Q", EntryClassDir},    {"@", EntryPlainDir},
-      {"@a.b", EntryPlainDir},  {"@+x", EntryClassDir},   {"private", EntryPrivateDir},
+      {"+p", EntryPackageDir},      {"+", EntryPlainDir},         {"+a.b", EntryPlainDir},
+      {"+@x", EntryPackageDir},     {"@Q", EntryClassDir},        {"@", EntryPlainDir},
+      {"@a.b", EntryPlainDir},      {"@+x", EntryClassDir},       {"private", EntryPrivateDir},
       {"PRIVATE", EntryPrivateDir}, {"Private", EntryPrivateDir}, {"pRiVaTe", EntryPrivateDir},
-      {"privates", EntryPlainDir}, {"privat", EntryPlainDir}, {"xprivate", EntryPlainDir},
-      {"p", EntryPlainDir},     {"sub", EntryPlainDir},   {"a+b", EntryPlainDir},
+      {"privates", EntryPlainDir},  {"privat", EntryPlainDir},    {"xprivate", EntryPlainDir},
+      {"p", EntryPlainDir},         {"sub", EntryPlainDir},       {"a+b", EntryPlainDir},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(classifyDirName(path.get(), c.name), c.kind) << c.name;
@@ -85,8 +86,7 @@ TEST_F(Scan, WithoutAttributesOnlySpecialNamesAreDirectoriesAndOnlyTheyAreProbed
   kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
 
   EXPECT_EQ(describeFiles(a), (Names{"f.k guess 0", "sub guess 0", "@ guess 0", "+ guess 0",
-                                     "+a.b guess 0", "@x.y guess 0", "@F guess 0",
-                                     "+G guess 0"}));
+                                     "+a.b guess 0", "@x.y guess 0", "@F guess 0", "+G guess 0"}));
   EXPECT_EQ(classDirEntries(a), Names{"Q"});
   EXPECT_EQ(packageDirEntries(a), Names{"p"});
   ASSERT_NE(a.get()->privateDir, nullptr);
@@ -140,8 +140,7 @@ TEST_F(Scan, AttributeWordsDecideWhereTheyCanAndSpecialNamesAreStillProbed) {
 
   EXPECT_EQ(describeFiles(a),
             (Names{"f.k sure 1", "g.k sure 2", "h.k sure 0", "both.k sure 1", "odd guess 0",
-                   "@N guess 0", "+S guess 0", "looks.k sure 0", "@Z sure 0",
-                   "notdir sure 1"}));
+                   "@N guess 0", "+S guess 0", "looks.k sure 0", "@Z sure 0", "notdir sure 1"}));
   EXPECT_EQ(subDirEntries(a), (Names{"sub", "@", "+a.b", "either"}));
   for (PathSubDirItemInfo* sub : a.get()->subDirs) EXPECT_TRUE(sub->hasFlag(kItemConfirmed));
   EXPECT_EQ(classDirEntries(a), (Names{"Q", "W"}));
@@ -425,8 +424,8 @@ TEST_F(Scan, NamesAreFiledOnlyWhenTheirFullNamesFit) {
   const std::string base = bxtest::longDirName(1010);
   const std::string ss = base + "/+p/+q/+rr/+ss";
   ASSERT_EQ(ss.size(), 1024u);
-  const std::string fits = std::string(200, 'h') + "." + std::string(54, 'e');   // 1280 in ss
-  const std::string over = std::string(200, 'i') + "." + std::string(55, 'e');   // 1281 in ss
+  const std::string fits = std::string(200, 'h') + "." + std::string(54, 'e');  // 1280 in ss
+  const std::string over = std::string(200, 'i') + "." + std::string(55, 'e');  // 1281 in ss
   const std::string base256 = std::string(256, 'b') + ".k";
   const std::string base257 = std::string(257, 'c') + ".k";
   const std::string bare257(257, 'd');

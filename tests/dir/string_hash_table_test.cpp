@@ -64,7 +64,8 @@ TEST(ResizeTarget, IsCountOverRootOfPoint19RoundedToNearest) {
   };
   // 1 / sqrt(0.19f) = 2.2941573...
   const Case cases[] = {{0, 0}, {1, 2}, {2, 5}, {104, 239}, {228, 523}, {1000, 2294}};
-  for (const Case& c : cases) EXPECT_EQ(StringHashTable::resizeTarget(c.count), c.target) << c.count;
+  for (const Case& c : cases)
+    EXPECT_EQ(StringHashTable::resizeTarget(c.count), c.target) << c.count;
 }
 
 TEST(StringHashTable, ASizeOneTableGrowsOnItsFirstInsertion) {

@@ -134,8 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Allocator{"calloc", [] { return hostCalloc(4, 4); }},
                       Allocator{"callocChecked", [] { return hostCallocChecked(4, 4); }},
                       Allocator{"realloc", [] { return hostRealloc(nullptr, 16); }},
-                      Allocator{"strdup",
-                                [] { return static_cast<void*>(hostStrdup("name")); }}),
+                      Allocator{"strdup", [] { return static_cast<void*>(hostStrdup("name")); }}),
     [](const ::testing::TestParamInfo<Allocator>& info) { return std::string(info.param.name); });
 
 TEST_F(HostAllocTest, AFailedReallocLeavesTheOldBlockIntact) {

@@ -32,8 +32,8 @@ class FakeHostContract : public ::testing::Test {
   static Listing read(const std::string& dir, bool askForAttributes = true) {
     Listing result;
     unsigned short* words = nullptr;
-    char* buffer = FakeHost::readDirectory(kpPath(), dir.c_str(),
-                                           askForAttributes ? &words : nullptr);
+    char* buffer =
+        FakeHost::readDirectory(kpPath(), dir.c_str(), askForAttributes ? &words : nullptr);
     if (buffer == nullptr) {
       EXPECT_EQ(words, nullptr);
       return result;

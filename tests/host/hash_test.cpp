@@ -12,8 +12,8 @@
 namespace {
 
 TEST(HashString, EqualStringsHashEqualWhateverTheirStorage) {
-  const char* samples[] = {"", "a", "foo", "Foo", "private", "/usr/local/toolbox/+pkg/@Cls",
-                           "\xC3\xA4\xC3\xB6\xC3\xBC"};
+  const char* samples[] = {
+      "", "a", "foo", "Foo", "private", "/usr/local/toolbox/+pkg/@Cls", "\xC3\xA4\xC3\xB6\xC3\xBC"};
   for (const char* sample : samples) {
     std::string copy(sample);
     EXPECT_EQ(hashString(0, sample), hashString(0, copy.c_str())) << sample;

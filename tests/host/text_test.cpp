@@ -30,9 +30,7 @@ struct LowerCase {
   const char* expected;
 };
 
-void PrintTo(const LowerCase& c, std::ostream* os) {
-  *os << escaped(c.input);
-}
+void PrintTo(const LowerCase& c, std::ostream* os) { *os << escaped(c.input); }
 
 class LowerCaseInPlace : public ::testing::TestWithParam<LowerCase> {};
 
@@ -73,9 +71,7 @@ struct SlashCase {
   size_t expected;
 };
 
-void PrintTo(const SlashCase& c, std::ostream* os) {
-  *os << escaped(c.text);
-}
+void PrintTo(const SlashCase& c, std::ostream* os) { *os << escaped(c.text); }
 
 class PathnameIndex : public ::testing::TestWithParam<SlashCase> {};
 
@@ -103,8 +99,9 @@ TEST(PathnameIndex, IgnoresSlashesBeyondTheLength) {
 
 TEST(PrevMultiByteChar, StepsBackOneWholeCharacter) {
   // a (1 byte), ä (2), € (3), 𝄞 (4), b (1): characters start at 0, 1, 3, 6, 10.
-  const char text[] = "a\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E"
-                      "b";
+  const char text[] =
+      "a\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E"
+      "b";
   struct Step {
     int position;
     int expected;

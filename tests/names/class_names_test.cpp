@@ -14,10 +14,10 @@ TEST(IsPrivateDirName, LastComponentIsPrivateIgnoringCase) {
   struct Case {
     const char* name;
     bool expected;
-  } cases[] = {{"/a/private", true},    {"/a/Private", true},   {"PRIVATE", true},
-               {"private", true},       {"/a/private/x", false}, {"/a/privates", false},
-               {"/a/private/", false},  {"", false},            {"/a/priv", false},
-               {nullptr, false}};
+  } cases[] = {
+      {"/a/private", true},    {"/a/Private", true},   {"PRIVATE", true},      {"private", true},
+      {"/a/private/x", false}, {"/a/privates", false}, {"/a/private/", false}, {"", false},
+      {"/a/priv", false},      {nullptr, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "(null)");
     EXPECT_EQ(kpIsPrivateDirName(c.name), c.expected);
@@ -38,9 +38,9 @@ TEST(PackageAndMethodDirNames, MarkerMustBeginAComponent) {
     int packageOffset;  // -1: none
     bool method;
   } cases[] = {
-      {"/a/+p/b", 3, false},     {"/a/b+c", -1, false},  {"/a/b+c/+d", 7, false},
-      {"+p", 0, false},          {"", -1, false},        {"@Q", -1, true},
-      {"/a/@Q/x", -1, true},     {"/a/b@c", -1, false},  {"/a/b@c/@d", -1, true},
+      {"/a/+p/b", 3, false},     {"/a/b+c", -1, false}, {"/a/b+c/+d", 7, false},
+      {"+p", 0, false},          {"", -1, false},       {"@Q", -1, true},
+      {"/a/@Q/x", -1, true},     {"/a/b@c", -1, false}, {"/a/b@c/@d", -1, true},
       {"/a/+p/@Q/f.k", 3, true}, {"/a//+p", 4, false},
   };
   for (const Case& c : cases) {

@@ -38,12 +38,12 @@ TEST(NormalizeDirName, DropsTrailingSeparatorsOnly) {
     bool strip;
     const char* expected;
   } cases[] = {
-      {"/a/b///", false, "/a/b"},      {"/", false, "/"},
-      {"///", false, "/"},             {"/a/b/:;", true, "/a/b"},
-      {";;", true, ""},                {"/a/b:", false, "/a/b:"},
-      {"/a/b:", true, "/a/b"},         {"a/:/", true, "a/:"},
-      {"/:", true, "/"},               {"a//b/./../", false, "a//b/./.."},
-      {"Abc/", true, "Abc"},           {"~/x/", false, "~/x"},  // HOME unset
+      {"/a/b///", false, "/a/b"}, {"/", false, "/"},
+      {"///", false, "/"},        {"/a/b/:;", true, "/a/b"},
+      {";;", true, ""},           {"/a/b:", false, "/a/b:"},
+      {"/a/b:", true, "/a/b"},    {"a/:/", true, "a/:"},
+      {"/:", true, "/"},          {"a//b/./../", false, "a//b/./.."},
+      {"Abc/", true, "Abc"},      {"~/x/", false, "~/x"},  // HOME unset
       {"/;:;", true, "/"},
   };
   for (const Case& c : cases) {
@@ -259,8 +259,10 @@ TEST_F(NormalizeWithWarning, ReturnsNormalizedLength) {
     bool strip;
     const char* normalized;
     int result;
-  } cases[] = {{"/a/b/", false, "/a/b", 4}, {"/a/b:", true, "/a/b", 4},
-               {";;", false, ";;", 2},      {"/", true, "/", 1},
+  } cases[] = {{"/a/b/", false, "/a/b", 4},
+               {"/a/b:", true, "/a/b", 4},
+               {";;", false, ";;", 2},
+               {"/", true, "/", 1},
                {";;", true, "", 0}};  // empty after stripping: 0, name still allocated
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,8 +297,7 @@ TEST_F(NextPathListElement, StepsPastTheNextSeparator) {
   struct Case {
     const char* list;
     size_t offset;
-  } cases[] = {{"a:b;c", 2}, {"c", 1}, {"b;c", 2}, {"", 0},
-               {":x", 1},    {"a;;b", 2}, {"/a/b;", 5}};
+  } cases[] = {{"a:b;c", 2}, {"c", 1}, {"b;c", 2}, {"", 0}, {":x", 1}, {"a;;b", 2}, {"/a/b;", 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     EXPECT_EQ(nextPathListElement(c.list), c.list + c.offset);

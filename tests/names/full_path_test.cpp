@@ -49,9 +49,15 @@ TEST_F(FullPath, CompletesAndNormalizesExistingRelativeNames) {
     const char* name;
     std::string expected;  // relative to the current directory
   } cases[] = {
-      {"file", "/file"},         {"./file", "/file"},   {"sub/../file", "/file"},
-      {"sub/./f2", "/sub/f2"},   {"sub", "/sub"},       {"sub/", "/sub"},
-      {"sub/..", ""},            {".", ""},             {"sub//f2", "/sub/f2"},
+      {"file", "/file"},
+      {"./file", "/file"},
+      {"sub/../file", "/file"},
+      {"sub/./f2", "/sub/f2"},
+      {"sub", "/sub"},
+      {"sub/", "/sub"},
+      {"sub/..", ""},
+      {".", ""},
+      {"sub//f2", "/sub/f2"},
       // Normalisation is lexical: the missing directory is never looked up.
       {"nope/../file", "/file"},
   };

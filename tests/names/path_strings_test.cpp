@@ -20,15 +20,21 @@ TEST(CompareNames, OrdersLikeStrcmpAndFoldsOnlyAsciiCase) {
     bool caseSensitive;
     int expected;
   } cases[] = {
-      {"abc", "abc", true, 0},          {"abc", "ABC", true, 1},
-      {"abc", "ABC", false, 0},         {"Private", "private", false, 0},
-      {"a", "b", true, -1},             {"B", "a", false, 1},
-      {"abc", "ab", true, 1},           {"ab", "abc", false, -1},
-      {nullptr, "", true, 0},           {"", nullptr, false, 0},
-      {nullptr, nullptr, true, 0},      {nullptr, "a", true, -1},
+      {"abc", "abc", true, 0},
+      {"abc", "ABC", true, 1},
+      {"abc", "ABC", false, 0},
+      {"Private", "private", false, 0},
+      {"a", "b", true, -1},
+      {"B", "a", false, 1},
+      {"abc", "ab", true, 1},
+      {"ab", "abc", false, -1},
+      {nullptr, "", true, 0},
+      {"", nullptr, false, 0},
+      {nullptr, nullptr, true, 0},
+      {nullptr, "a", true, -1},
       {"\xC3\x84", "\xC3\xA4", false, -1},  // non-ASCII letters keep their case
-      {"_", "A", false, -1},            // folding goes to lower case, like strcasecmp
-      {"\xFF", "a", true, 1},           // bytes compare unsigned
+      {"_", "A", false, -1},                // folding goes to lower case, like strcasecmp
+      {"\xFF", "a", true, 1},               // bytes compare unsigned
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a ? c.a : "(null)") + " vs " + (c.b ? c.b : "(null)"));
@@ -44,11 +50,11 @@ TEST(CompareNames, PrefixComparesAtMostNCharacters) {
     bool caseSensitive;
     int expected;
   } cases[] = {
-      {"abcd", "abxx", 2, true, 0},  {"abcd", "abxx", 3, true, -1},
-      {"a", "b", 0, true, 0},        {"Abc", "aBd", 2, false, 0},
-      {"Abc", "aBd", 2, true, -1},   {"ab", "ab", 10, true, 0},
-      {"ab", "abc", 10, true, -1},   {nullptr, "x", 1, false, -1},
-      {nullptr, "", 5, true, 0},     {"/PRIVATE/x", "/private", 8, false, 0},
+      {"abcd", "abxx", 2, true, 0}, {"abcd", "abxx", 3, true, -1},
+      {"a", "b", 0, true, 0},       {"Abc", "aBd", 2, false, 0},
+      {"Abc", "aBd", 2, true, -1},  {"ab", "ab", 10, true, 0},
+      {"ab", "abc", 10, true, -1},  {nullptr, "x", 1, false, -1},
+      {nullptr, "", 5, true, 0},    {"/PRIVATE/x", "/private", 8, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a ? c.a : "(null)") + " vs " + c.b + " n=" + std::to_string(c.n));
@@ -73,7 +79,7 @@ TEST(IsAbsolutePath, LeadingSlashOrTildeOnly) {
   struct Case {
     const char* name;
     bool expected;
-  } cases[] = {{"/x", true}, {"~x", true},  {"~", true},   {"/", true},
+  } cases[] = {{"/x", true}, {"~x", true},   {"~", true},    {"/", true},
                {"", false},  {"./x", false}, {"x/y", false}, {"x~", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,8 +188,8 @@ TEST(ExtractSubdir, LastComponentIgnoringOneTrailingSlash) {
   struct Case {
     const char* dirName;
     const char* expected;
-  } cases[] = {{"/a/b/", "b"}, {"/a/b", "b"}, {"b", "b"}, {"/b", "b"},  {"/", ""},
-               {"//", ""},     {"x/", "x"},   {"", ""},  {"a/b//", ""}, {nullptr, ""}};
+  } cases[] = {{"/a/b/", "b"}, {"/a/b", "b"}, {"b", "b"}, {"/b", "b"},   {"/", ""},
+               {"//", ""},     {"x/", "x"},   {"", ""},   {"a/b//", ""}, {nullptr, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dirName ? c.dirName : "(null)");
     char out[16] = "junk";
@@ -202,10 +208,10 @@ TEST(AppendPathComponent, OneSeparatorBetweenTextAndTail) {
     const char* tail;
     const char* expected;
   } cases[] = {
-      {"a", 1, "b", "a/b"},      {"a/", 2, "b", "a/b"},  {"a/", 2, "/b", "a/b"},
-      {"a", 1, "/b", "a/b"},     {"a", 1, "//b", "a//b"},  // one leading '/' is skipped
-      {"", 0, "/b", "/b"},       {"", 0, "b", "b"},      {"abc", 1, "x", "a/x"},
-      {"a", 1, "", "a/"},        {"/", 1, "/b", "/b"},
+      {"a", 1, "b", "a/b"},  {"a/", 2, "b", "a/b"},   {"a/", 2, "/b", "a/b"},
+      {"a", 1, "/b", "a/b"}, {"a", 1, "//b", "a//b"},  // one leading '/' is skipped
+      {"", 0, "/b", "/b"},   {"", 0, "b", "b"},       {"abc", 1, "x", "a/x"},
+      {"a", 1, "", "a/"},    {"/", 1, "/b", "/b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " + " + c.tail);
@@ -221,8 +227,11 @@ TEST(CombinePathName, JoinsDirectoryAndNameWithOneSeparator) {
     const char* dir;
     const char* name;
     const char* expected;
-  } cases[] = {{"a", "b", "a/b"},       {"a/", "/b", "a/b"}, {"", "/b", "/b"},
-               {"/d", "f.k", "/d/f.k"}, {"/", "x", "/x"}};
+  } cases[] = {{"a", "b", "a/b"},
+               {"a/", "/b", "a/b"},
+               {"", "/b", "/b"},
+               {"/d", "f.k", "/d/f.k"},
+               {"/", "x", "/x"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dir) + " + " + c.name);
     char out[32] = "junk";
@@ -251,10 +260,12 @@ TEST(CombineDirectory, ResolvesRelativeNamesAgainstDirectory) {
     const char* name;
     const char* expected;
   } cases[] = {
-      {"/d", "x", "/d/x"},          {"/d", "../x", "../x"},   {"/d", "..x", "/d/..x"},
-      {"/d/", "x", "/d//x"},        {"/d", "./x", "./x"},     {"/d", "/x", "/x"},
-      {"/d", "~u/x", "~u/x"},       {"/d", ".", "/d/."},      {"/d", "..", "/d/.."},
-      {"/d", ".hidden", "/d/.hidden"}, {"", "x", "/x"},       {"/d", "", "/d/"},
+      {"/d", "x", "/d/x"},     {"/d", "../x", "../x"},
+      {"/d", "..x", "/d/..x"}, {"/d/", "x", "/d//x"},
+      {"/d", "./x", "./x"},    {"/d", "/x", "/x"},
+      {"/d", "~u/x", "~u/x"},  {"/d", ".", "/d/."},
+      {"/d", "..", "/d/.."},   {"/d", ".hidden", "/d/.hidden"},
+      {"", "x", "/x"},         {"/d", "", "/d/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dir) + " + " + c.name);
@@ -300,9 +311,8 @@ TEST(FindFileExt, LastDotOfTheLastComponent) {
   struct Case {
     const char* name;
     int expected;
-  } cases[] = {{nullptr, -1},  {"", -1},          {"a.b/c", -1}, {"x.tar.gz", 5},
-               {".profile", 0}, {"d/.x", 2},      {"f", -1},     {"d.d/f.k", 5},
-               {"f.", 1},       {"/a/b/", -1}};
+  } cases[] = {{nullptr, -1}, {"", -1},  {"a.b/c", -1},  {"x.tar.gz", 5}, {".profile", 0},
+               {"d/.x", 2},   {"f", -1}, {"d.d/f.k", 5}, {"f.", 1},       {"/a/b/", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "(null)");
     EXPECT_EQ(kpFindFileExt(c.name), c.expected);
@@ -329,8 +339,8 @@ TEST(GetBaseFileName, DropsTextFromTheLastDotAnywhere) {
   struct Case {
     const char* name;
     const char* expected;
-  } cases[] = {{"a.b/c", "a"},    {".rc", ".rc"}, {"f.k", "f"}, {"x.tar.gz", "x.tar"},
-               {"f", "f"},        {"d/.x", "d/"}, {"", ""},     {"/d/f.k", "/d/f"}};
+  } cases[] = {{"a.b/c", "a"}, {".rc", ".rc"}, {"f.k", "f"}, {"x.tar.gz", "x.tar"},
+               {"f", "f"},     {"d/.x", "d/"}, {"", ""},     {"/d/f.k", "/d/f"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     char out[32] = "junk";

@@ -47,7 +47,7 @@ TEST(TildeExpansion, HomeReplacesALoneTildeOrTildeSlash) {
 
 TEST(TildeExpansion, ReturnsNameAndWritesNothingWhenNotExpanded) {
   unsetenv("HOME");
-  const char* names[] = {"~/src", "~", "/abs", "rel/~x", "x~", "",
+  const char* names[] = {"~/src",        "~", "/abs", "rel/~x", "x~", "",
                          "~abcdefghi/x",  // nine letters: no lookup at all
                          "~nosuchu8/x"};  // eight letters, no such user
   for (const char* name : names) {

@@ -96,8 +96,8 @@ TEST_F(CurrentDirTest, TheOwnerEntersTheDirectoryAndKeepsTheNameTheSystemGivesIt
   ASSERT_EQ(symlink(real.c_str(), (tmp / "link").c_str()), 0);
   bxtest::ScopedChdir back(tmp.path());
 
-  const std::string names[] = {tmp / "link", "link", real + "/", "real", "./real",
-                               real + "/../real"};
+  const std::string names[] = {tmp / "link", "link",   real + "/",
+                               "real",       "./real", real + "/../real"};
   for (const std::string& given : names) {
     SCOPED_TRACE(given);
     kpTerminate();
@@ -115,8 +115,7 @@ TEST_F(CurrentDirTest, TheOwnerEntersTheDirectoryAndKeepsTheNameTheSystemGivesIt
     EXPECT_EQ(kpSetCWDName(path, given.c_str()), nullptr);
     EXPECT_EQ(FakeHost::processCwd(), real);
     EXPECT_EQ(cwdNameOf(path), real);
-    EXPECT_EQ(host().callArguments(Callback::ChangeDirectory),
-              (std::vector<std::string>{given}));
+    EXPECT_EQ(host().callArguments(Callback::ChangeDirectory), (std::vector<std::string>{given}));
     EXPECT_EQ(host().callArguments(Callback::ReadDirectory), (std::vector<std::string>{real}));
     kpDir cwd = kpGetCWD(path);
     EXPECT_EQ(kpGetDirType(cwd), kpDirCurrent);
@@ -201,8 +200,7 @@ TEST_F(CurrentDirTest, TheOwnerReportsTheStateOfADirectoryItCouldNotEnter) {
     EXPECT_STREQ(text, c.text);
     EXPECT_EQ(host().callArguments(Callback::ChangeDirectory),
               (std::vector<std::string>{c.name, saved}));
-    EXPECT_EQ(host().callArguments(Callback::DirAccessibility),
-              (std::vector<std::string>{c.name}));
+    EXPECT_EQ(host().callArguments(Callback::DirAccessibility), (std::vector<std::string>{c.name}));
     EXPECT_EQ(host().calls(Callback::ReadDirectory), 0u);
     EXPECT_TRUE(kpIsSameDir(kpGetCWD(path), before));
     EXPECT_EQ(listOf(path), (std::vector<std::string>{saved, "/a", "/b"}));
@@ -254,7 +252,7 @@ TEST_F(CurrentDirTest, ARefusedNameLeavesTheListAloneAndRestoresTheWorkingDirect
   kpDir before = kpGetCWD(path);
   kpRegisterPathInterest(path, FakeHost::listener());
   std::string saved = FakeHost::processCwd();
-  std::string longName = "/" + std::string(1024, 'n');   // 1025 bytes
+  std::string longName = "/" + std::string(1024, 'n');     // 1025 bytes
   std::string longestName = "/" + std::string(1023, 'n');  // 1024 bytes
 
   struct Case {
@@ -339,8 +337,8 @@ TEST_F(CurrentDirTest, AMissingNameOrPathIsReportedWithoutCallingTheHost) {
 
 TEST_F(CurrentDirTest, ASuccessfulChangeAnnouncesItselfAndReadsRelativeDirectoriesAgain) {
   kpPath path = makeSecond();
-  host().addTree({"/old/o.k", "/old/@Q/Q.k", "/new/n.k", "/new/@N/N.k", "/a/f.k", "rel1/r.k",
-                  "rel2/s.k"});
+  host().addTree(
+      {"/old/o.k", "/old/@Q/Q.k", "/new/n.k", "/new/@N/N.k", "/a/f.k", "rel1/r.k", "rel2/s.k"});
   ASSERT_EQ(kpSetCWDName(path, "/old"), nullptr);
   kpAddDir(path, "rel1", kpAddAtEnd);
   kpAddDir(path, "/a", kpAddAtEnd);

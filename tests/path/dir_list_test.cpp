@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dir/items_test_helpers.h"
 #include "dir/items.h"
+#include "dir/items_test_helpers.h"
 #include "dir/name_info.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
@@ -117,8 +117,8 @@ TEST_F(DirList, EveryDirectoryIsListedOnceWhenAddedAndAnsweredFromMemoryAfterwar
 
   Names read = host().callArguments(Callback::ReadDirectory);
   std::sort(read.begin(), read.end());
-  EXPECT_EQ(read, (Names{"/a", "/a/+p", "/a/+p/+q", "/a/+p/@R", "/a/@Q", "/a/@Q/private",
-                         "/a/private"}));
+  EXPECT_EQ(read,
+            (Names{"/a", "/a/+p", "/a/+p/+q", "/a/+p/@R", "/a/@Q", "/a/@Q/private", "/a/private"}));
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/sub"), 0u);
 
   // Directories found inside are announced as they are read, the path
@@ -144,8 +144,8 @@ struct ListCase {
   const char* label;
   std::string list;
   kpDirAddLocn locn;
-  Names dirs;         // positions 1 and up afterwards
-  std::string result; // describe() of the returned handle
+  Names dirs;          // positions 1 and up afterwards
+  std::string result;  // describe() of the returned handle
   Names warnings;
 };
 
@@ -168,30 +168,66 @@ TEST_P(AddDirsString, AddsInStringOrderOrReversedAndReturnsTheRightEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, AddDirsString,
     ::testing::Values(
-        ListCase{"AtBeginningReversesAndReturnsPositionOne", "/a:/b;/c", kpAddAtBeginning,
-                 {"/c", "/b", "/a"}, "/c", {}},
-        ListCase{"AtEndKeepsOrderAndReturnsTheFirst", "/a:/b;/c", kpAddAtEnd,
-                 {"/a", "/b", "/c"}, "/a", {}},
+        ListCase{"AtBeginningReversesAndReturnsPositionOne",
+                 "/a:/b;/c",
+                 kpAddAtBeginning,
+                 {"/c", "/b", "/a"},
+                 "/c",
+                 {}},
+        ListCase{"AtEndKeepsOrderAndReturnsTheFirst",
+                 "/a:/b;/c",
+                 kpAddAtEnd,
+                 {"/a", "/b", "/c"},
+                 "/a",
+                 {}},
         ListCase{"EmptyElementAddsNothingQuietly", "/a::/b", kpAddAtEnd, {"/a", "/b"}, "/a", {}},
         ListCase{"EmptyElementAtBeginning", "/a;;/b", kpAddAtBeginning, {"/b", "/a"}, "/b", {}},
         ListCase{"TrailingSeparator", "/a:", kpAddAtEnd, {"/a"}, "/a", {}},
-        ListCase{"LeadingSeparatorIsAnEmptyElementThatCounts", ":/a", kpAddAtEnd, {"/a"},
-                 "<null>", {}},
-        ListCase{"RefusedLastElementIsTheResultAtBeginning", "/a:/nope", kpAddAtBeginning,
-                 {"/a"}, "<null>", {"Name is nonexistent or not a directory: /nope"}},
-        ListCase{"RefusedLastElementAtEnd", "/a:/nope", kpAddAtEnd, {"/a"}, "/a",
+        ListCase{
+            "LeadingSeparatorIsAnEmptyElementThatCounts", ":/a", kpAddAtEnd, {"/a"}, "<null>", {}},
+        ListCase{"RefusedLastElementIsTheResultAtBeginning",
+                 "/a:/nope",
+                 kpAddAtBeginning,
+                 {"/a"},
+                 "<null>",
                  {"Name is nonexistent or not a directory: /nope"}},
-        ListCase{"RefusedFirstElementIsTheResultAtEnd", "/nope:/a", kpAddAtEnd, {"/a"},
-                 "<null>", {"Name is nonexistent or not a directory: /nope"}},
-        ListCase{"RefusedFirstElementAtBeginning", "/nope:/a", kpAddAtBeginning, {"/a"}, "/a",
+        ListCase{"RefusedLastElementAtEnd",
+                 "/a:/nope",
+                 kpAddAtEnd,
+                 {"/a"},
+                 "/a",
                  {"Name is nonexistent or not a directory: /nope"}},
-        ListCase{"DuplicateAfterNormalisation", "/a/:/a", kpAddAtEnd, {"/a"}, "/a",
+        ListCase{"RefusedFirstElementIsTheResultAtEnd",
+                 "/nope:/a",
+                 kpAddAtEnd,
+                 {"/a"},
+                 "<null>",
+                 {"Name is nonexistent or not a directory: /nope"}},
+        ListCase{"RefusedFirstElementAtBeginning",
+                 "/nope:/a",
+                 kpAddAtBeginning,
+                 {"/a"},
+                 "/a",
+                 {"Name is nonexistent or not a directory: /nope"}},
+        ListCase{"DuplicateAfterNormalisation",
+                 "/a/:/a",
+                 kpAddAtEnd,
+                 {"/a"},
+                 "/a",
                  {"Duplicate directory name: /a"}},
         ListCase{"EmptyStringGivesAnEmptyHandle", "", kpAddAtEnd, {}, "<empty>", {}},
-        ListCase{"TooLongElementEndsTheWalk", "/a:" + kTooLongElement + ":/b", kpAddAtEnd,
-                 {"/a"}, "/a", {"Directory name too long: " + kTooLongElement + ":/b"}},
-        ListCase{"TooLongFirstElementAddsNothing", kTooLongElement + ";/b", kpAddAtBeginning,
-                 {}, "<empty>", {"Directory name too long: " + kTooLongElement + ";/b"}}),
+        ListCase{"TooLongElementEndsTheWalk",
+                 "/a:" + kTooLongElement + ":/b",
+                 kpAddAtEnd,
+                 {"/a"},
+                 "/a",
+                 {"Directory name too long: " + kTooLongElement + ":/b"}},
+        ListCase{"TooLongFirstElementAddsNothing",
+                 kTooLongElement + ";/b",
+                 kpAddAtBeginning,
+                 {},
+                 "<empty>",
+                 {"Directory name too long: " + kTooLongElement + ";/b"}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.label); });
 
 TEST_F(DirList, AddDirsArrayChoosesItsResultLikeTheStringForm) {
@@ -218,8 +254,7 @@ TEST_F(DirList, AddDirsArrayChoosesItsResultLikeTheStringForm) {
   int n = 0;
   for (const Case& c : cases) {
     kpPath path = makePath(kpCaseSensitive, ("array" + std::to_string(n++)).c_str());
-    kpDir result = kpAddDirsArray(path, const_cast<const char**>(c.names.data()), c.count,
-                                  c.locn);
+    kpDir result = kpAddDirsArray(path, const_cast<const char**>(c.names.data()), c.count, c.locn);
     EXPECT_EQ(addedDirs(path), c.dirs) << "case " << n;
     EXPECT_EQ(describe(result), c.result) << "case " << n;
     kpRemovePath(path);
@@ -303,14 +338,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Directory access failure: /broken", true},
         RefusalCase{"AccessValueZero", "/other", kpCaseSensitive,
                     "Directory access failure: /other", true},
-        RefusalCase{"LongestNameIsAccepted", bxtest::longDirName(1024), kpCaseSensitive, "",
-                    true},
+        RefusalCase{"LongestNameIsAccepted", bxtest::longDirName(1024), kpCaseSensitive, "", true},
         RefusalCase{"OneCharacterTooLong", bxtest::longDirName(1025), kpCaseSensitive,
                     "Directory name too long: " + bxtest::longDirName(1025), false},
         RefusalCase{"FarTooLongIsQuotedInPart", bxtest::longDirName(3000), kpCaseSensitive,
                     "Directory name too long: " + bxtest::longDirName(3000).substr(0, 1281),
                     false}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<RefusalCase>& info) {
+      return std::string(info.param.label);
+    });
 
 TEST_F(DirList, DuplicatesAreFoundByNormalisedFullNameBeforeAnyOtherTest) {
   host().addTree({"/a/", "/d/", "/x/lib/", "/y/lib/"});
@@ -528,9 +564,8 @@ TEST_F(DirList, ADirectoryRemovedAgainFromItsOwnRemovalEventLeavesOnce) {
   host().addTree({"/a/", "/b/", "/c/"});
   kpPath path = makePath();
   kpAddDirsString(path, "/a:/b:/c", kpAddAtEnd);
-  host().onEvent(kpEventDirRemoved, [&](const bxtest::EventRecord&, const kpDir& dir) {
-    kpRemoveDir(dir);
-  });
+  host().onEvent(kpEventDirRemoved,
+                 [&](const bxtest::EventRecord&, const kpDir& dir) { kpRemoveDir(dir); });
   forget();
   kpRemoveDir(kpFindDirFullName(path, "/b"));
   EXPECT_EQ(addedDirs(path), (Names{"/a", "/c"}));
@@ -694,8 +729,8 @@ class FindDirFullName : public DirList {
  protected:
   void SetUp() override {
     DirList::SetUp();
-    host().addTree({"/a/@Q/private/", "/a/+p/@R/", "/a/+p/+q/", "/a/+p/private/",
-                    "/a/private/", "/a/sub/", "/b/@Q/", "/b/x/"});
+    host().addTree({"/a/@Q/private/", "/a/+p/@R/", "/a/+p/+q/", "/a/+p/private/", "/a/private/",
+                    "/a/sub/", "/b/@Q/", "/b/x/"});
   }
   void check(const kpPath& path, const std::vector<FindCase>& cases) {
     for (const FindCase& c : cases) {
@@ -801,8 +836,7 @@ TEST_F(DirList, DeletingNonexistentDirectoriesAsksEachDirectoryOnceButNeverTheCu
 
   kpDeleteNonExistentDirectories(path);
   EXPECT_EQ(listedDirs(path), (Names{cwd_, "/a", "/d"}));
-  EXPECT_EQ(host().callArguments(Callback::IsDirectory),
-            (Names{"/a", "/b", "/c", "/d", "/e"}));
+  EXPECT_EQ(host().callArguments(Callback::IsDirectory), (Names{"/a", "/b", "/c", "/d", "/e"}));
   EXPECT_EQ(eventLog(), (Names{"4 /b", "4 /c", "4 /e"}));
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dir/items_test_helpers.h"
 #include "dir/items.h"
+#include "dir/items_test_helpers.h"
 #include "path/messages.h"
 #include "path/path_mgr.h"
 #include "support/fake_host.h"
@@ -58,8 +58,8 @@ std::string defaultsMustAllBeSet() {
   host.addProcessCwd();
 
   kpEnvironmentFcns* atLoad = kpGetEnvironmentFcns();
-  check.expect(atLoad != nullptr && atLoad->errorFcn == nullptr &&
-                   atLoad->warningFcn == nullptr && atLoad->infoFcn == nullptr,
+  check.expect(atLoad != nullptr && atLoad->errorFcn == nullptr && atLoad->warningFcn == nullptr &&
+                   atLoad->infoFcn == nullptr,
                "message functions are not all null at load");
   kpReturnEnvironmentFcns(atLoad);
 
@@ -83,12 +83,10 @@ std::string defaultsMustAllBeSet() {
                "the missing callback did not complete the set");
   kpPath made = kpCreatePath(0, "p");
   check.expect(made.get() != nullptr, "no path once all defaults are set");
-  check.expect(kpLookupPathname(made) != nullptr &&
-                   std::string(kpLookupPathname(made)) == "p",
+  check.expect(kpLookupPathname(made) != nullptr && std::string(kpLookupPathname(made)) == "p",
                "the new path's name");
   check.expect(host.errors().size() == 2, "a message for a successful creation");
-  check.expect(made.get() != nullptr &&
-                   made.get()->ioFcns.changeDirectory != nullptr &&
+  check.expect(made.get() != nullptr && made.get()->ioFcns.changeDirectory != nullptr &&
                    made.get()->ioFcns.changeDirectory != FakeHost::changeDirectory,
                "the built-in change-directory callback is not the default");
   return check.failures();
@@ -141,8 +139,8 @@ bool usesDefaults(const PathMgr* path) {
 }
 
 TEST_F(PathObjects, TheFiveCallbackFormResetsTheChangeDirectoryDefault) {
-  EXPECT_TRUE(kpSetDefaultIOFcnsNew(nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    customChangeDirectory));
+  EXPECT_TRUE(
+      kpSetDefaultIOFcnsNew(nullptr, nullptr, nullptr, nullptr, nullptr, customChangeDirectory));
   EXPECT_EQ(defaultIoFcns().changeDirectory, customChangeDirectory);
   EXPECT_TRUE(kpSetDefaultIOFcnsNew(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
   EXPECT_NE(defaultIoFcns().changeDirectory, customChangeDirectory);
@@ -169,8 +167,8 @@ TEST_F(PathObjects, PerPathCallbacksReplaceTheDefaultsOfOnePathOnly) {
   kpPath two = makePath("two");
   EXPECT_TRUE(usesDefaults(one.get()));
 
-  EXPECT_TRUE(kpSetIOFcnsNew(one, countingRead, nullptr, nullptr, nullptr, nullptr,
-                             customChangeDirectory));
+  EXPECT_TRUE(
+      kpSetIOFcnsNew(one, countingRead, nullptr, nullptr, nullptr, nullptr, customChangeDirectory));
   EXPECT_EQ(one.get()->ioFcns.readDirectory, countingRead);
   EXPECT_EQ(one.get()->ioFcns.changeDirectory, customChangeDirectory);
   EXPECT_EQ(one.get()->ioFcns.isDirectory, FakeHost::isDirectory);
@@ -271,9 +269,8 @@ TEST_F(PathObjects, APathMadeWithoutANameIsRegisteredUnderTheEmptyName) {
   EXPECT_EQ(kpCreatePath(0, "").get(), nullptr);
   EXPECT_EQ(kpCreatePath(0, nullptr).get(), nullptr);
   // A null argument is passed on unformatted.
-  EXPECT_EQ(host().errors(),
-            (Names{"Duplicate path name  specified, cannot construct path",
-                   "Duplicate path name %s specified, cannot construct path"}));
+  EXPECT_EQ(host().errors(), (Names{"Duplicate path name  specified, cannot construct path",
+                                    "Duplicate path name %s specified, cannot construct path"}));
 }
 
 TEST_F(PathObjects, AVeryLongDuplicateNameIsCutInItsMessage) {
@@ -542,8 +539,7 @@ TEST_F(PathObjects, WarningsShortenArgumentsLongerThan1280Bytes) {
     std::string argument(c.length, 'w');
     argument[0] = 'A';
     sendWarning("W<%s>", argument.c_str());
-    std::string expected =
-        "W<" + (c.shortened ? argument.substr(0, 1276) + "..." : argument) + ">";
+    std::string expected = "W<" + (c.shortened ? argument.substr(0, 1276) + "..." : argument) + ">";
     EXPECT_EQ(host().warnings(), Names{expected}) << c.length;
   }
 }

@@ -26,8 +26,8 @@ class AcceptanceTest : public SearchTest {
   // A Dir search on the current directory: no package-depth test, so the
   // other tests can be called on their own.
   kpSearchContextI* dirSearch(const char* name, kpCaseSensitivity cs = kpCaseSensitive) {
-    kpSearch* search = createSearch(path_, name, nullptr, kpGetCWD(path_).get(), SearchKindDir,
-                                    kpNoReadCheck, cs);
+    kpSearch* search =
+        createSearch(path_, name, nullptr, kpGetCWD(path_).get(), SearchKindDir, kpNoReadCheck, cs);
     owned_.push_back(search);
     return static_cast<kpSearchContextI*>(search);
   }
@@ -134,8 +134,8 @@ TEST_F(AcceptanceTest, PackageMembersNeedOneSeparatorPerLevel) {
   // Inside the package itself its members answer to their plain names.
   PathAllDirItemInfo* top = dirNamed(path_, "/x/a").get();
   ASSERT_FALSE(top->packageDirs.empty());
-  SearchHolder inPackage(kpCreateDirSearch(kpDir(top->packageDirs[0]), "f", nullptr,
-                                           kpNoReadCheck));
+  SearchHolder inPackage(
+      kpCreateDirSearch(kpDir(top->packageDirs[0]), "f", nullptr, kpNoReadCheck));
   EXPECT_EQ(files(inPackage), Hits{"/x/a/+pkg/f.k"});
 }
 

@@ -152,9 +152,9 @@ TEST_F(AllocCounts, AOneShotLookupAllocatesTheSameOnEveryLengthAndFreesAll) {
     kpDir found;
     char buffer[KP_FULL_NAME_BUFFER_SIZE];
     HostAllocStats before = hostAllocStats();
-    EXPECT_EQ(kpFindFirstFileVisibleToDir(scope, "target", kExtensions, kpNoReadCheck, &found,
-                                          buffer),
-              1);
+    EXPECT_EQ(
+        kpFindFirstFileVisibleToDir(scope, "target", kExtensions, kpNoReadCheck, &found, buffer),
+        1);
     HostAllocStats after = hostAllocStats();
     counts.push_back(after.calls - before.calls);
     EXPECT_EQ(after.blocksInUse, before.blocksInUse);
@@ -172,9 +172,8 @@ TEST_F(AllocCounts, EveryOneShotLookupAllocatesNothing) {
   kpDir found;
   char buffer[KP_FULL_NAME_BUFFER_SIZE];
   uint64_t before = calls();
-  EXPECT_EQ(kpFindFirstFileVisibleToDir(scope, "target", kExtensions, kpNoReadCheck, &found,
-                                        buffer),
-            1);
+  EXPECT_EQ(
+      kpFindFirstFileVisibleToDir(scope, "target", kExtensions, kpNoReadCheck, &found, buffer), 1);
   // A bare file name: visible from the null directory, no directory to find.
   EXPECT_EQ(kpFindFirstFileVisibleToFile(path, "own0.k", "shared", kExtensions, kpNoReadCheck,
                                          &found, buffer),

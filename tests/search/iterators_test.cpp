@@ -1,4 +1,6 @@
 // Directory iterators and name iterators, driven directly.
+#include "search/iterators.h"
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -8,7 +10,6 @@
 #include "dir/items.h"
 #include "host/limits.h"
 #include "path/path_mgr.h"
-#include "search/iterators.h"
 #include "search/search.h"
 #include "search/search_test_support.h"
 
@@ -81,15 +82,14 @@ TEST_F(DirIteratorTest, EveryWalkerOfAPathWithOneEmptyDirectoryEndsAtOnce) {
 
 TEST_F(DirIteratorTest, OneDirectoryIsWalkedCategoryByCategoryUnderTheMask) {
   host().setAttributesByDefault(true);
-  host().addTree({"/cwd/", "/a/f.k", "/a/sub/", "/a/private/p.k", "/a/@cls/m.k", "/a/+pkg/g.k",
-                  "/a/g.k"});
+  host().addTree(
+      {"/cwd/", "/a/f.k", "/a/sub/", "/a/private/p.k", "/a/@cls/m.k", "/a/+pkg/g.k", "/a/g.k"});
   kpPath path = makePath("/cwd", {"/a"});
   struct Case {
     uint32_t mask;
     std::vector<std::string> expected;
   } cases[] = {
-      {kAllDirCategories,
-       {"/a/f.k", "/a/g.k", "/a/+pkg", "/a/@cls", "/a/private", "/a/sub"}},
+      {kAllDirCategories, {"/a/f.k", "/a/g.k", "/a/+pkg", "/a/@cls", "/a/private", "/a/sub"}},
       {0x1, {"/a/f.k", "/a/g.k"}},
       {0x6, {"/a/+pkg", "/a/@cls"}},
       {0x8, {"/a/private"}},
@@ -119,8 +119,8 @@ TEST_F(DirIteratorTest, AChangedMaskNeverGoesBackAndExhaustionStays) {
 }
 
 TEST_F(DirIteratorTest, StartPositionOneLeavesOutTheCurrentDirectory) {
-  host().addTree({"/cwd/f.k", "/cwd/private/p.k", "/cwd/@c/c.k", "/a/f.k", "/a/private/p.k",
-                  "/a/@c/c.k"});
+  host().addTree(
+      {"/cwd/f.k", "/cwd/private/p.k", "/cwd/@c/c.k", "/a/f.k", "/a/private/p.k", "/a/@c/c.k"});
   kpPath path = makePath("/cwd", {"/a"});
   PathMgr* mgr = path.get();
   struct Case {
@@ -129,12 +129,18 @@ TEST_F(DirIteratorTest, StartPositionOneLeavesOutTheCurrentDirectory) {
     std::vector<std::string> from0;
     std::vector<std::string> from1;
   } cases[] = {
-      {"path", [&](int32_t s) { return new PathDirIteratorImpl(mgr, s); },
-       {"/cwd/f.k", "/a/f.k"}, {"/a/f.k"}},
-      {"private", [&](int32_t s) { return new PrivateDirIteratorImpl(mgr, s); },
-       {"/cwd/private/p.k", "/a/private/p.k"}, {"/a/private/p.k"}},
-      {"method", [&](int32_t s) { return new MethodDirIteratorImpl(mgr, s); },
-       {"/cwd/@c/c.k", "/a/@c/c.k"}, {"/a/@c/c.k"}},
+      {"path",
+       [&](int32_t s) { return new PathDirIteratorImpl(mgr, s); },
+       {"/cwd/f.k", "/a/f.k"},
+       {"/a/f.k"}},
+      {"private",
+       [&](int32_t s) { return new PrivateDirIteratorImpl(mgr, s); },
+       {"/cwd/private/p.k", "/a/private/p.k"},
+       {"/a/private/p.k"}},
+      {"method",
+       [&](int32_t s) { return new MethodDirIteratorImpl(mgr, s); },
+       {"/cwd/@c/c.k", "/a/@c/c.k"},
+       {"/a/@c/c.k"}},
   };
   for (const Case& c : cases) {
     DirIter zero(c.make(0));
@@ -153,8 +159,8 @@ TEST_F(DirIteratorTest, APrivateDirectoryComesAfterClassesAndBeforeSubdirectorie
 }
 
 TEST_F(DirIteratorTest, AppendedDirectoriesReachOnlyThePathWalker) {
-  host().addTree({"/cwd/", "/a/f.k", "/b/g.k", "/b/private/p.k", "/b/@c/c.k", "/b/@d/d.k",
-                  "/c/h.k"});
+  host().addTree(
+      {"/cwd/", "/a/f.k", "/b/g.k", "/b/private/p.k", "/b/@c/c.k", "/b/@d/d.k", "/c/h.k"});
   kpPath path = makePath("/cwd", {"/a"});
   PathMgr* mgr = path.get();
   DirIter walk(new PathDirIteratorImpl(mgr, 0));
@@ -178,13 +184,12 @@ TEST_F(DirIteratorTest, MethodWalkerGoesDirectoryByDirectoryAndClassByClass) {
   kpPath path = makePath("/cwd", {"/a", "/b"});
   DirIter it(new MethodDirIteratorImpl(path.get(), 0));
   EXPECT_EQ(drain(it.get(), kAllDirCategories),
-            (std::vector<std::string>{"/cwd/@A/x.k", "/cwd/@B/y.k", "/cwd/@B/z.k",
-                                      "/b/@C/w.k"}));
+            (std::vector<std::string>{"/cwd/@A/x.k", "/cwd/@B/y.k", "/cwd/@B/z.k", "/b/@C/w.k"}));
 }
 
 TEST_F(DirIteratorTest, ConstructorWalkerYieldsEachClassConstructorInPathOrder) {
-  host().addTree({"/cwd/", "/a/@Q/helper.k", "/a/@Q/Q.k", "/a/@R/other.k", "/a/@S/s.k",
-                  "/b/@Q/Q.p"});
+  host().addTree(
+      {"/cwd/", "/a/@Q/helper.k", "/a/@Q/Q.k", "/a/@R/other.k", "/a/@S/s.k", "/b/@Q/Q.p"});
   kpPath path = makePath("/cwd", {"/a", "/b"});
   struct Case {
     bool caseFlag;
@@ -241,9 +246,8 @@ class NameKindOrderTest : public NameIteratorTest {
   void SetUp() override {
     NameIteratorTest::SetUp();
     host().setAttributesByDefault(true);
-    host().addTree({"/cwd/foo.k", "/a/foo.k", "/a/private/foo.k", "/a/@foo/foo.k",
-                    "/b/+pkg/foo.k", "/b/+foo/", "/b/foo/", "/c/+pkg/+foo/", "/c/+pkg/@foo/",
-                    "/d/foo/"});
+    host().addTree({"/cwd/foo.k", "/a/foo.k", "/a/private/foo.k", "/a/@foo/foo.k", "/b/+pkg/foo.k",
+                    "/b/+foo/", "/b/foo/", "/c/+pkg/+foo/", "/c/+pkg/@foo/", "/d/foo/"});
     path_ = makePath("/cwd", {"/a", "/b", "/c", "/d/foo"});
   }
   kpPath path_;
@@ -251,9 +255,9 @@ class NameKindOrderTest : public NameIteratorTest {
 
 TEST_F(NameKindOrderTest, EachSearchKindVisitsItsListsInItsOrder) {
   const std::vector<std::string> all = {
-      "/cwd/foo.k",   "/a/foo.k",      "/a/@foo/foo.k", "/b/+pkg/foo.k",  "/a/private/foo.k",
-      "/b/foo",       "/b/+foo",       "/a/@foo",       "/c/+pkg/+foo",   "/c/+pkg/@foo",
-      "/d/foo"};
+      "/cwd/foo.k",       "/a/foo.k",     "/a/@foo/foo.k", "/b/+pkg/foo.k",
+      "/a/private/foo.k", "/b/foo",       "/b/+foo",       "/a/@foo",
+      "/c/+pkg/+foo",     "/c/+pkg/@foo", "/d/foo"};
   std::vector<std::string> pathOnly(all.begin() + 1, all.end());
   struct Case {
     int kind;

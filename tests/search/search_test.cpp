@@ -1,5 +1,7 @@
 // Search handles: result orders per kind, extension indices, the find-next
 // calls and their modes, the end, null searches and the entry lister.
+#include "search/search.h"
+
 #include <string.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "dir/items.h"
 #include "path/path_mgr.h"
-#include "search/search.h"
 #include "search/search_test_support.h"
 
 namespace bxtest {
@@ -45,12 +46,16 @@ TEST_F(SearchOrderTest, FilesOfANameComeInTheOrderOfTheSearchKind) {
   } cases[] = {
       // Top-level files in path order, the current directory first; then
       // class and package members; then private files.
-      {SearchKindAll, "f", nullptr,
+      {SearchKindAll,
+       "f",
+       nullptr,
        {"/cwd/f.k", "/a/f.k", "/b/f.p", "/a/@f/f.k", "/a/private/f.k"}},
       {SearchKindPathOnly, "f", nullptr, {"/a/f.k", "/b/f.p", "/a/@f/f.k", "/a/private/f.k"}},
       {SearchKindAll, "pkg/f", nullptr, {"/a/+pkg/f.k"}},
       // The scope's private files, then constructors, then the path.
-      {SearchKindVisible, "f", "/a",
+      {SearchKindVisible,
+       "f",
+       "/a",
        {"/a/private/f.k", "/a/@f/f.k", "/cwd/f.k", "/a/f.k", "/b/f.p"}},
       {SearchKindVisible, "f", "/b", {"/a/@f/f.k", "/cwd/f.k", "/a/f.k", "/b/f.p"}},
       {SearchKindMethod, "f", nullptr, {"/a/@f/f.k"}},
@@ -62,8 +67,8 @@ TEST_F(SearchOrderTest, FilesOfANameComeInTheOrderOfTheSearchKind) {
   for (const Case& c : cases) {
     SearchHolder search(searchOf(path_, c.kind, c.name, c.scope));
     ASSERT_NE(search.get(), nullptr);
-    EXPECT_EQ(files(search), c.expected) << "kind " << c.kind << " " << c.name << " in "
-                                         << (c.scope ? c.scope : "(null)");
+    EXPECT_EQ(files(search), c.expected)
+        << "kind " << c.kind << " " << c.name << " in " << (c.scope ? c.scope : "(null)");
   }
 }
 
@@ -75,13 +80,16 @@ TEST_F(SearchOrderTest, SearchesWithoutANameListEntriesInTheOrderOfTheKind) {
   } cases[] = {
       // Path directories in list order, then class directories, then
       // private directories.
-      {SearchKindAll, nullptr,
+      {SearchKindAll,
+       nullptr,
        {"/cwd/f.k", "/cwd/c.k", "/a/f.k", "/a/sub", "/b/f.p", "/a/@f/f.k", "/a/@cls/m.k",
         "/b/@k/k.k", "/a/private/f.k", "/b/private/q.k"}},
-      {SearchKindPathOnly, nullptr,
+      {SearchKindPathOnly,
+       nullptr,
        {"/a/f.k", "/a/sub", "/b/f.p", "/a/@f/f.k", "/a/@cls/m.k", "/b/@k/k.k", "/a/private/f.k",
         "/b/private/q.k"}},
-      {SearchKindVisible, "/a",
+      {SearchKindVisible,
+       "/a",
        {"/a/private/f.k", "/a/@f/f.k", "/b/@k/k.k", "/cwd/f.k", "/cwd/c.k", "/a/f.k", "/a/sub",
         "/b/f.p"}},
       {SearchKindMethod, nullptr, {"/a/@f/f.k", "/a/@cls/m.k", "/b/@k/k.k"}},
@@ -99,8 +107,8 @@ TEST_F(SearchOrderTest, SearchesWithoutANameListEntriesInTheOrderOfTheKind) {
 TEST_F(SearchOrderTest, DirectoriesWithoutANameIncludePlainSubdirectoriesAsEmptyHandles) {
   SearchHolder all(searchOf(path_, SearchKindAll, nullptr));
   // The plain subdirectory gives 0 without ending the search.
-  EXPECT_EQ(dirs(all, 8), (Hits{"/a/+pkg", "/a/@f", "/a/@cls", "/a/private", "-", "/b/@k",
-                                "/b/private", "-"}));
+  EXPECT_EQ(dirs(all, 8),
+            (Hits{"/a/+pkg", "/a/@f", "/a/@cls", "/a/private", "-", "/b/@k", "/b/private", "-"}));
 }
 
 class SearchCallTest : public SearchTest {};
@@ -220,8 +228,8 @@ TEST_F(SearchCallTest, BoundedFindStopsAtADirectoryBoundaryAndKeepsTheFileThere)
   };
   for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
     const Step& s = steps[i];
-    int result = s.bounded ? kpFindNextFileBounded(search, &dir, name)
-                           : kpFindNextFile(search, &dir, name);
+    int result =
+        s.bounded ? kpFindNextFileBounded(search, &dir, name) : kpFindNextFile(search, &dir, name);
     EXPECT_EQ(result, s.result) << "step " << i;
     EXPECT_STREQ(name, s.name) << "step " << i;
     if (s.result == 0) {
@@ -321,9 +329,9 @@ TEST_F(SearchCallTest, TheCaseFlagComesFromEachCaseSensitivity) {
     bool pathCaseSensitive;
     bool exact;
   } cases[] = {
-      {kpCaseSensitive, false, true},          {kpCaseInsensitive, true, false},
-      {kpCaseSensitiveStrict, false, true},    {kpCasePathSetting, true, true},
-      {kpCasePathSetting, false, false},       {7, true, false},
+      {kpCaseSensitive, false, true},       {kpCaseInsensitive, true, false},
+      {kpCaseSensitiveStrict, false, true}, {kpCasePathSetting, true, true},
+      {kpCasePathSetting, false, false},    {7, true, false},
   };
   for (const Case& c : cases) {
     kpSetCaseSensitivity(path, c.pathCaseSensitive);
@@ -365,8 +373,7 @@ TEST_F(SearchCallTest, TheEntryListerGivesKindAndAttributeOfEachOwnEntry) {
   std::vector<Entry> entries;
   for (int i = 0; i < 10; ++i) {
     int kind = -5, attribute = -5;
-    if (nextDirectoryEntry(dirNamed(path, "/a").get(), &slot, &kind, &attribute, name) ==
-        nullptr) {
+    if (nextDirectoryEntry(dirNamed(path, "/a").get(), &slot, &kind, &attribute, name) == nullptr) {
       break;
     }
     entries.push_back({name, kind, attribute});

@@ -65,8 +65,8 @@ TEST_F(SearchEditTest, ARefreshThatSweepsTheSavedEntryLeavesTheWalkOnTrack) {
   host().remove("/b/f.k");
   host().touch("/b");
   kpRefreshDirectory(dirNamed(path_, "/b"), kpRefreshForce);
-  EXPECT_EQ(files(search), (Hits{"/c/f.k", "/a/@f/f.k", "/b/@f/f.k", "/a/private/f.k",
-                                 "/b/private/f.k"}));
+  EXPECT_EQ(files(search),
+            (Hits{"/c/f.k", "/a/@f/f.k", "/b/@f/f.k", "/a/private/f.k", "/b/private/f.k"}));
 }
 
 TEST_F(SearchEditTest, ADirectoryRemovedDuringTheReadCheckStillAnswersForItsHit) {
@@ -89,8 +89,7 @@ TEST_F(SearchEditTest, AnEntryWhoseDirectoryGoesDuringItsConfirmationIsSkipped) 
     if (call.argument == "/b/f.k") kpRemoveDir(dirNamed(path_, "/b"));
   });
   SearchHolder search(kpCreateAllSearch(path_, "f", nullptr, kpNoReadCheck));
-  EXPECT_EQ(files(search),
-            (Hits{"/cwd/f.k", "/a/f.k", "/c/f.k", "/a/@f/f.k", "/a/private/f.k"}));
+  EXPECT_EQ(files(search), (Hits{"/cwd/f.k", "/a/f.k", "/c/f.k", "/a/@f/f.k", "/a/private/f.k"}));
 }
 
 TEST_F(SearchEditTest, ARecordThatLeftTheTableEndsTheSearchCleanly) {
@@ -157,8 +156,8 @@ TEST_F(SearchEditTest, EveryEditAtEveryPointLeavesEverySearchSound) {
       {"refresh a emptied",
        [](kpPath p) {
          FakeHost& h = FakeHost::current();
-         for (const char* n : {"/a/f.k", "/a/@f", "/a/private", "/a/+pkg", "/a/g.k", "/a/sub",
-                               "/a/f"}) {
+         for (const char* n :
+              {"/a/f.k", "/a/@f", "/a/private", "/a/+pkg", "/a/g.k", "/a/sub", "/a/f"}) {
            h.remove(n);
          }
          h.touch("/a");
@@ -188,11 +187,30 @@ TEST_F(SearchEditTest, EveryEditAtEveryPointLeavesEverySearchSound) {
   };
   using Call = std::function<int(kpSearch*)>;
   const Call calls[] = {
-      [](kpSearch* s) { char n[1281]; kpDir d; return kpFindNextFile(s, &d, n); },
-      [](kpSearch* s) { kpDir d; return kpFindNextDir(s, &d); },
-      [](kpSearch* s) { char n[1281]; kpDir d; return kpFindNextUnspecified(s, &d, n); },
-      [](kpSearch* s) { char n[1281]; kpDir d; return kpFindNextSubdirectory(s, &d, n); },
-      [](kpSearch* s) { char n[1281]; kpDir d; return kpFindNextFileBounded(s, &d, n); },
+      [](kpSearch* s) {
+        char n[1281];
+        kpDir d;
+        return kpFindNextFile(s, &d, n);
+      },
+      [](kpSearch* s) {
+        kpDir d;
+        return kpFindNextDir(s, &d);
+      },
+      [](kpSearch* s) {
+        char n[1281];
+        kpDir d;
+        return kpFindNextUnspecified(s, &d, n);
+      },
+      [](kpSearch* s) {
+        char n[1281];
+        kpDir d;
+        return kpFindNextSubdirectory(s, &d, n);
+      },
+      [](kpSearch* s) {
+        char n[1281];
+        kpDir d;
+        return kpFindNextFileBounded(s, &d, n);
+      },
   };
   const int callCount = static_cast<int>(sizeof calls / sizeof calls[0]);
   for (const SearchCase& wanted : searches) {
@@ -203,7 +221,7 @@ TEST_F(SearchEditTest, EveryEditAtEveryPointLeavesEverySearchSound) {
         kpTerminate();
         host().reset();
         host().install();
-        build(false);  // unconfirmed entries: confirmations run too
+        build(false);           // unconfirmed entries: confirmations run too
         host().addDir("/a/f");  // a directory the listing shows as a file
         kpRefreshDirectory(dirNamed(path_, "/a"), kpRefreshForce);
         kpDir scope = wanted.scope != nullptr ? dirNamed(path_, wanted.scope) : kpGetNullDir(path_);

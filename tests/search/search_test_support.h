@@ -47,8 +47,7 @@ class SearchTest : public FakeHostTest {
 
   // Every kpFindNextFile hit as "name" (or "name#index" when withIndex),
   // until the end; stops after limit calls.
-  static std::vector<std::string> files(kpSearch* search, bool withIndex = false,
-                                        int limit = 100) {
+  static std::vector<std::string> files(kpSearch* search, bool withIndex = false, int limit = 100) {
     std::vector<std::string> hits;
     char name[1281];
     kpDir dir;

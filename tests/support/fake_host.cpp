@@ -329,10 +329,9 @@ std::size_t FakeHost::calls(Callback callback) const {
 }
 
 std::size_t FakeHost::calls(Callback callback, const std::string& argument) const {
-  return static_cast<std::size_t>(
-      std::count_if(log_.begin(), log_.end(), [&](const CallRecord& r) {
-        return r.callback == callback && r.argument == argument;
-      }));
+  return static_cast<std::size_t>(std::count_if(log_.begin(), log_.end(), [&](const CallRecord& r) {
+    return r.callback == callback && r.argument == argument;
+  }));
 }
 
 std::vector<std::string> FakeHost::callArguments(Callback callback) const {
@@ -363,13 +362,9 @@ void FakeHost::clearMessages() {
 }
 
 void FakeHost::errorFcn(const char* text) { current().errors_.emplace_back(text ? text : ""); }
-void FakeHost::warningFcn(const char* text) {
-  current().warnings_.emplace_back(text ? text : "");
-}
+void FakeHost::warningFcn(const char* text) { current().warnings_.emplace_back(text ? text : ""); }
 void FakeHost::infoFcn(const char* text) { current().infos_.emplace_back(text ? text : ""); }
-void FakeHost::diagSink(const char* text) {
-  current().diagnostics_.emplace_back(text ? text : "");
-}
+void FakeHost::diagSink(const char* text) { current().diagnostics_.emplace_back(text ? text : ""); }
 
 // ---- Events (recording lives with the listeners).
 

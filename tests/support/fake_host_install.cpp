@@ -21,15 +21,15 @@ const kpListenerFcn kListeners[FakeHost::kListenerCount] = {
 }  // namespace
 
 void FakeHost::install(bool withChangeDirectory) {
-  kpSetDefaultIOFcnsNew(readDirectory, dirAccessibility, isReadable, isDirectory,
-                        modificationTime, withChangeDirectory ? changeDirectory : nullptr);
+  kpSetDefaultIOFcnsNew(readDirectory, dirAccessibility, isReadable, isDirectory, modificationTime,
+                        withChangeDirectory ? changeDirectory : nullptr);
   kpSetMessageFcns(errorFcn, warningFcn, infoFcn);
   setDiagSink(diagSink);
 }
 
 void FakeHost::installIo(kpPath path) {
-  kpSetIOFcnsNew(path, readDirectory, dirAccessibility, isReadable, isDirectory,
-                 modificationTime, changeDirectory);
+  kpSetIOFcnsNew(path, readDirectory, dirAccessibility, isReadable, isDirectory, modificationTime,
+                 changeDirectory);
 }
 
 kpListenerFcn FakeHost::listener(int which) {

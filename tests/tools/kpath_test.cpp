@@ -34,12 +34,22 @@ TEST(KpathCache, ARoundTripGivesTheSameAnswersAsTheFileSystem) {
   ASSERT_EQ(written.err, "");
 
   std::vector<std::vector<std::string>> questions = {
-      {"which", "-a", "area"},   {"which", "-a", "mean"},    {"which", "fft"},
-      {"which", "-a", "Signal"}, {"which", "median"},        {"which", "check"},
-      {"which", "check", "--from", tree + "/toolbox/stats"}, {"which", "geo.distance"},
-      {"which", "nosuch"},       {"class", "Signal"},        {"class", "Shape"},
-      {"ls", "--methods"},       {"ls", "--private"},        {"ls", tree + "/toolbox/sig"},
-      {"path"},                  {"shadows"}};
+      {"which", "-a", "area"},
+      {"which", "-a", "mean"},
+      {"which", "fft"},
+      {"which", "-a", "Signal"},
+      {"which", "median"},
+      {"which", "check"},
+      {"which", "check", "--from", tree + "/toolbox/stats"},
+      {"which", "geo.distance"},
+      {"which", "nosuch"},
+      {"class", "Signal"},
+      {"class", "Shape"},
+      {"ls", "--methods"},
+      {"ls", "--private"},
+      {"ls", tree + "/toolbox/sig"},
+      {"path"},
+      {"shadows"}};
   for (const auto& q : questions) {
     std::vector<std::string> cached = {"--cache", cache, "--root", tree};
     cached.insert(cached.end(), q.begin(), q.end());
@@ -107,8 +117,7 @@ TEST(KpathPath, ThePathComesFromTheOptionElseFromKpath) {
 TEST(KpathPath, LibraryWarningsAreShownAsKpathWarnings) {
   bxtest::TempDir t;
   t.makeFile("lib/f.k");
-  bxtools::RunResult r =
-      runKpath({"which", "f", "--path", "lib:missing:lib/@C"}, t.path());
+  bxtools::RunResult r = runKpath({"which", "f", "--path", "lib:missing:lib/@C"}, t.path());
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, t / "lib/f.k\n");
   EXPECT_EQ(r.err, "kpath: warning: Name is nonexistent or not a directory: " + (t / "missing") +
@@ -207,8 +216,7 @@ TEST(KpathWatch, JsonGivesOneObjectPerLine) {
   bxtest::TempDir t;
   t.makeFile("lib/f.k");
   t.makeDir("home");
-  Watcher w({"watch", "--json", "--interval", "0.05", "--cwd", "home", "--path", "lib"},
-            t.path());
+  Watcher w({"watch", "--json", "--interval", "0.05", "--cwd", "home", "--path", "lib"}, t.path());
   ASSERT_NE(w.nextLine(true), "");
   ASSERT_EQ(unlink((t / "lib/f.k").c_str()), 0);
   EXPECT_EQ(w.nextLine(false), "{\"event\": \"changed\", \"dir\": \"" + (t / "lib") +

@@ -15,8 +15,8 @@
 
 namespace {
 
-using bxtools::Listed;
 using bxtools::listDirectory;
+using bxtools::Listed;
 constexpr unsigned short kFile = KP_POSIX_ATTR_FILE;
 constexpr unsigned short kDir = KP_POSIX_ATTR_DIRECTORY;
 
@@ -162,7 +162,9 @@ TEST_F(PosixIsClassFile, TheFirstWordOutsideCommentsDecides) {
   EXPECT_TRUE(classFile("\n\n% C  A class.\n%   More text.\n\nclassdef C\nend\n"));
   EXPECT_TRUE(classFile("%{\nfunction in a block comment\n%}\nclassdef C\nend\n"));
   EXPECT_TRUE(classFile("%{\n %{\n nested\n %}\nfunction still commented\n%}\nclassdef C\n"));
-  EXPECT_TRUE(classFile("\xEF\xBB\xBF" "classdef C\r\nend\r\n"));
+  EXPECT_TRUE(
+      classFile("\xEF\xBB\xBF"
+                "classdef C\r\nend\r\n"));
   // A marker with text after it is a line comment, not a block.
   EXPECT_TRUE(classFile("%{ not alone on its line\nclassdef C\n"));
   EXPECT_TRUE(classFile("classdef P\nend\n", "P.p"));

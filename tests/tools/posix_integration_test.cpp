@@ -151,22 +151,48 @@ TEST_F(PosixTree, AFileEditedInTheSameSecondIsSeenByTheNextRefresh) {
 }
 
 TEST_F(PosixTree, NamesWithSpacesAndUtf8) {
-  std::string dir = t_.makeDir("my tools/\xC3\xBCnic\xC3\xB8" "de");
-  t_.makeFile("my tools/\xC3\xBCnic\xC3\xB8" "de/gr\xC3\xBC\xC3\x9F" "e.k");
-  t_.makeFile("my tools/\xC3\xBCnic\xC3\xB8" "de/two words.k");
-  t_.makeFile("my tools/\xC3\xBCnic\xC3\xB8" "de/@Stra\xC3\x9F" "e/Stra\xC3\x9F" "e.k");
+  std::string dir = t_.makeDir(
+      "my tools/\xC3\xBCnic\xC3\xB8"
+      "de");
+  t_.makeFile(
+      "my tools/\xC3\xBCnic\xC3\xB8"
+      "de/gr\xC3\xBC\xC3\x9F"
+      "e.k");
+  t_.makeFile(
+      "my tools/\xC3\xBCnic\xC3\xB8"
+      "de/two words.k");
+  t_.makeFile(
+      "my tools/\xC3\xBCnic\xC3\xB8"
+      "de/@Stra\xC3\x9F"
+      "e/Stra\xC3\x9F"
+      "e.k");
   t_.makeDir("home");
   std::vector<bxtools::Listed> listed = bxtools::listDirectory(dir);
   ASSERT_EQ(listed.size(), 3u);
-  EXPECT_EQ(listed[0].name, "@Stra\xC3\x9F" "e");
-  EXPECT_EQ(listed[1].name, "gr\xC3\xBC\xC3\x9F" "e.k");
+  EXPECT_EQ(listed[0].name,
+            "@Stra\xC3\x9F"
+            "e");
+  EXPECT_EQ(listed[1].name,
+            "gr\xC3\xBC\xC3\x9F"
+            "e.k");
   EXPECT_EQ(listed[2].name, "two words.k");
 
   kpPath path = makePath(t_ / "home");
   add(path, dir);
-  EXPECT_EQ(firstVisible(path, "gr\xC3\xBC\xC3\x9F" "e"), dir + "/gr\xC3\xBC\xC3\x9F" "e.k");
+  EXPECT_EQ(firstVisible(path,
+                         "gr\xC3\xBC\xC3\x9F"
+                         "e"),
+            dir +
+                "/gr\xC3\xBC\xC3\x9F"
+                "e.k");
   EXPECT_EQ(firstVisible(path, "two words"), dir + "/two words.k");
-  EXPECT_EQ(firstVisible(path, "Stra\xC3\x9F" "e"), dir + "/@Stra\xC3\x9F" "e/Stra\xC3\x9F" "e.k");
+  EXPECT_EQ(firstVisible(path,
+                         "Stra\xC3\x9F"
+                         "e"),
+            dir +
+                "/@Stra\xC3\x9F"
+                "e/Stra\xC3\x9F"
+                "e.k");
   EXPECT_EQ(kpGetDirType(kpFindDirFullName(path, dir.c_str())), kpDirPath);
 }
 

@@ -109,7 +109,8 @@ std::vector<Listed> listDirectory(const std::string& dir, bool* hadAttributes) {
   if (names == nullptr) return entries;
   size_t i = 0;
   for (const char* p = names; *p != '\0'; p += strlen(p) + 1, ++i) {
-    entries.push_back(Listed{p, attributes != nullptr ? attributes[i] : static_cast<unsigned short>(0)});
+    entries.push_back(
+        Listed{p, attributes != nullptr ? attributes[i] : static_cast<unsigned short>(0)});
   }
   free(names);
   free(attributes);
@@ -165,7 +166,9 @@ std::vector<std::string>& collectedMessages() {
 }
 
 namespace {
-void collectError(const char* text) { collectedMessages().push_back(std::string("error: ") + text); }
+void collectError(const char* text) {
+  collectedMessages().push_back(std::string("error: ") + text);
+}
 void collectWarning(const char* text) {
   collectedMessages().push_back(std::string("warning: ") + text);
 }

@@ -357,7 +357,8 @@ int runLs(Context& ctx) {
     entries.emplace_back(lastComponent(dirName(c)) + "/", "class");
   }
   kpDir p = privateDirOf(dir);
-  if (kpGetDirType(p) != kpDirNone) entries.emplace_back(lastComponent(dirName(p)) + "/", "private");
+  if (kpGetDirType(p) != kpDirNone)
+    entries.emplace_back(lastComponent(dirName(p)) + "/", "private");
   for (const std::string& s : subdirsOf(dir)) entries.emplace_back(lastComponent(s) + "/", "dir");
   if (o.json) {
     Json list = Json::array();
@@ -460,10 +461,13 @@ bool readNumber(const std::string& line, const std::string& prefix, long& value)
 }
 
 bool isLoadError(const std::string& line) {
-  static const char* const kinds[] = {
-      "Error occurred loading",  "Cache file ignored",       "Encountered unexpected",
-      "Found unexpected tokens", "Failed to find closing",   "Name too long",
-      "Unable to open Toolbox Path Cache file"};
+  static const char* const kinds[] = {"Error occurred loading",
+                                      "Cache file ignored",
+                                      "Encountered unexpected",
+                                      "Found unexpected tokens",
+                                      "Failed to find closing",
+                                      "Name too long",
+                                      "Unable to open Toolbox Path Cache file"};
   for (const char* k : kinds) {
     if (startsWith(line, k)) return true;
   }

@@ -20,9 +20,7 @@ Json Json::string(const std::string& value) {
   return j;
 }
 
-Json Json::stringOrNull(const std::string& value) {
-  return value.empty() ? Json() : string(value);
-}
+Json Json::stringOrNull(const std::string& value) { return value.empty() ? Json() : string(value); }
 
 Json Json::array() { return Json(Type::Array); }
 Json Json::object() { return Json(Type::Object); }

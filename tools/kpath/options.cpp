@@ -26,18 +26,12 @@ struct OptionInfo {
 };
 
 const OptionInfo kOptions[] = {
-    {"--path", 0, Arg::Value, nullptr},
-    {"--cwd", 0, Arg::Value, nullptr},
-    {"--ext", 0, Arg::Value, nullptr},
-    {"--cache", 0, Arg::Value, nullptr},
-    {"--root", 0, Arg::Value, nullptr},
-    {"--json", 0, Arg::None, nullptr},
-    {"--help", 'h', Arg::None, nullptr},
-    {"--version", 0, Arg::None, nullptr},
-    {"--from", 0, Arg::Value, "which"},
-    {"--all", 'a', Arg::None, "which"},
-    {"--methods", 0, Arg::None, "ls"},
-    {"--private", 0, Arg::None, "ls"},
+    {"--path", 0, Arg::Value, nullptr},     {"--cwd", 0, Arg::Value, nullptr},
+    {"--ext", 0, Arg::Value, nullptr},      {"--cache", 0, Arg::Value, nullptr},
+    {"--root", 0, Arg::Value, nullptr},     {"--json", 0, Arg::None, nullptr},
+    {"--help", 'h', Arg::None, nullptr},    {"--version", 0, Arg::None, nullptr},
+    {"--from", 0, Arg::Value, "which"},     {"--all", 'a', Arg::None, "which"},
+    {"--methods", 0, Arg::None, "ls"},      {"--private", 0, Arg::None, "ls"},
     {"--interval", 0, Arg::Value, "watch"},
 };
 
@@ -190,7 +184,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
   const std::string& c = options.command;
   auto operandCount = [&](size_t min, size_t max, const char* what) {
     if (options.operands.size() < min) {
-      error = c + (options.subcommand.empty() ? "" : " " + options.subcommand) + ": missing " + what;
+      error =
+          c + (options.subcommand.empty() ? "" : " " + options.subcommand) + ": missing " + what;
       return false;
     }
     if (options.operands.size() > max) {

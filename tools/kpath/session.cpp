@@ -242,8 +242,8 @@ void reportCacheLines(const std::vector<std::string>& lines) {
 
 kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode) {
   exitCode = kExitOk;
-  kpPath path = kpCreatePathWithPreFrozen(0, request.name, request.preFrozenPrefix, kpCasePathSetting,
-                                          false);
+  kpPath path =
+      kpCreatePathWithPreFrozen(0, request.name, request.preFrozenPrefix, kpCasePathSetting, false);
   if (path == nullptr) {
     exitCode = kExitFailure;
     return path;

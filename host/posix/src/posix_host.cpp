@@ -239,6 +239,5 @@ bool kpPosixInstallHost(const kpPosixHostOptions* options) {
                    o.infoFcn != nullptr ? o.infoFcn : writeInfo);
   if (o.installClassTest) kpSetIsClassFcn(kpPosixIsClassFile);
   return kpSetDefaultIOFcnsNew(kpPosixReadDirectory, kpPosixDirAccessibility, kpPosixIsReadable,
-                               kpPosixIsDirectory, kpPosixModificationTime,
-                               kpPosixChangeDirectory);
+                               kpPosixIsDirectory, kpPosixModificationTime, kpPosixChangeDirectory);
 }

@@ -66,8 +66,7 @@ BXKPATH_POSIX_API char* kpPosixReadDirectory(kpPath path, const char* dirName,
 // kpDirPermissionDenied (EACCES); kpDirNonexistent for a missing name, a
 // missing parent or a name that is not a directory; kpPosixDirAccessFailure
 // otherwise.
-BXKPATH_POSIX_API kpDirAccessibility kpPosixDirAccessibility(kpPath path,
-                                                             const char* dirName);
+BXKPATH_POSIX_API kpDirAccessibility kpPosixDirAccessibility(kpPath path, const char* dirName);
 BXKPATH_POSIX_API bool kpPosixIsReadable(const char* fileName);
 BXKPATH_POSIX_API bool kpPosixIsDirectory(kpPath path, const char* name);
 // st_mtime of the name (following symbolic links), 0 when it cannot be read.
