@@ -26,4 +26,11 @@ constexpr size_t kUserDbScratchSize = 1024;
 // Lower-cased lookup keys up to this size (NUL included) stay on the stack.
 constexpr size_t kStackKeyBufferSize = 128;
 
+// Toolbox cache files: the longest file name a cache is written to (the
+// system's path limit), temporary names tried before a write gives up, and
+// how much of the target's name a temporary name keeps.
+constexpr size_t kCacheFileNameBufferSize = 4096;
+constexpr unsigned kMaxCacheTempAttempts = 100;
+constexpr size_t kMaxCacheTempBaseLength = 200;
+
 #endif
