@@ -32,5 +32,8 @@ constexpr size_t kStackKeyBufferSize = 128;
 constexpr size_t kCacheFileNameBufferSize = 4096;
 constexpr unsigned kMaxCacheTempAttempts = 100;
 constexpr size_t kMaxCacheTempBaseLength = 200;
+// A line of a cache file, its newline included; a longer line is an error.
+constexpr size_t kMaxCacheLineLength = 4095;
+constexpr size_t kCacheLineBufferSize = kMaxCacheLineLength + 1;
 
 #endif

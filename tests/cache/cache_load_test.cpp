@@ -31,6 +31,24 @@ const std::string kSigBody =
 
 class CacheLoad : public CacheTest {};
 
+// A node's entries as "letter name|" in listing order.
+std::string entriesOf(const CacheTree& tree, CacheNodeId node) {
+  std::string text;
+  tree.forEachEntry(node, [&text](const char* name, char letter) {
+    text += std::string(1, letter) + " " + name + "|";
+  });
+  return text;
+}
+
+// A node's listing as the readDirectory callback hands it over.
+std::string listingOf(const CacheTree& tree, CacheNodeId node) {
+  size_t length = 0;
+  char* listing = tree.copyListing(node, nullptr, &length);
+  std::string text(listing, length);
+  hostFree(listing);
+  return text;
+}
+
 TEST_F(CacheLoad, BuildsOneNodePerElementWithListingsInFileOrder) {
   kpPath path = makePath();
   kpUseToolboxCache(path, wrappedCacheFile(kSigBody).c_str(), "/r", false);
@@ -43,18 +61,19 @@ TEST_F(CacheLoad, BuildsOneNodePerElementWithListingsInFileOrder) {
   EXPECT_EQ(s.toolboxPrefixLength, 11);
   EXPECT_EQ(s.cachedDirCount, 2);
   ASSERT_NE(s.cacheRoot, nullptr);
-  EXPECT_STREQ(s.cacheRoot->name, "CachePath");
-  CacheNode* sig = s.cacheRoot->firstChild;
-  ASSERT_NE(sig, nullptr);
-  EXPECT_STREQ(sig->name, "sig");
-  EXPECT_EQ(sig->nextSibling, nullptr);
-  ASSERT_NE(sig->firstChild, nullptr);
-  EXPECT_STREQ(sig->firstChild->name, "sig/@filt");
-  EXPECT_EQ(sig->kindCount, 3u);
-  EXPECT_EQ(std::string(sig->kinds, sig->kindCount), "DFd");
-  EXPECT_EQ(std::string(sig->listing, sig->listingLength), std::string("@filt\0a.k\0sub\0\0", 15));
-  EXPECT_EQ(std::string(s.cacheRoot->listing, s.cacheRoot->listingLength),
-            std::string("sig\0\0", 5));
+  const CacheTree& tree = *s.cacheRoot;
+  EXPECT_EQ(tree.nodeCount(), 3u);
+  EXPECT_STREQ(tree.name(kCacheRootNode), "CachePath");
+  CacheNodeId sig = tree.firstChild(kCacheRootNode);
+  ASSERT_NE(sig, kNoCacheNode);
+  EXPECT_STREQ(tree.name(sig), "sig");
+  EXPECT_EQ(tree.nextSibling(sig), kNoCacheNode);
+  ASSERT_NE(tree.firstChild(sig), kNoCacheNode);
+  EXPECT_STREQ(tree.name(tree.firstChild(sig)), "sig/@filt");
+  EXPECT_EQ(entriesOf(tree, sig), "D @filt|F a.k|d sub|");
+  EXPECT_EQ(entriesOf(tree, kCacheRootNode), "D sig|");
+  EXPECT_EQ(listingOf(tree, sig), std::string("@filt\0a.k\0sub\0\0", 15));
+  EXPECT_EQ(listingOf(tree, kCacheRootNode), std::string("sig\0\0", 5));
 
   Listing listing = readThrough(path, "/r/toolbox/sig");
   EXPECT_EQ(listing.names, (std::vector<std::string>{"@filt", "a.k", "sub"}));
@@ -90,25 +109,25 @@ TEST_F(CacheLoad, EntryLettersGiveTheirAttributeWords) {
 TEST_F(CacheLoad, AnElementWithoutEntriesHasAnEmptyListing) {
   kpPath path = makePath();
   kpUseToolboxCache(path, wrappedCacheFile("<D name=\"e\">\n</D>\n").c_str(), "/r", false);
-  CacheNode* e = toolboxCache().cacheRoot->firstChild;
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->listingLength, 2u);
-  EXPECT_EQ(std::string(e->listing, 2), std::string("\0\0", 2));
+  const CacheTree& tree = *toolboxCache().cacheRoot;
+  CacheNodeId e = tree.firstChild(kCacheRootNode);
+  ASSERT_NE(e, kNoCacheNode);
+  EXPECT_EQ(listingOf(tree, e), std::string("\0\0", 2));
   Listing listing = readThrough(path, "/r/toolbox/e");
   EXPECT_FALSE(listing.null);
   EXPECT_TRUE(listing.names.empty());
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/r/toolbox/e"), 0u);
 }
 
-TEST_F(CacheLoad, BackslashesInNamesReadAsSlashes) {
+TEST_F(CacheLoad, BackslashesInDirectoryNamesReadAsSlashes) {
   kpPath path = makePath();
   kpUseToolboxCache(
       path,
-      wrappedCacheFile("<D name=\"sig\">\n<D name=\"sig\\@filt\">\n<F name=\"a\\b\"/>\n"
+      wrappedCacheFile("<D name=\"sig\">\n<D name=\"sig\\@filt\">\n<F name=\"a.k\"/>\n"
                        "</D>\n</D>\n")
           .c_str(),
       "/r", false);
-  EXPECT_EQ(readThrough(path, "/r/toolbox/sig/@filt").names, (std::vector<std::string>{"a/b"}));
+  EXPECT_EQ(readThrough(path, "/r/toolbox/sig/@filt").names, (std::vector<std::string>{"a.k"}));
   EXPECT_EQ(readThrough(path, "/r/toolbox/sig").names, (std::vector<std::string>{"@filt"}));
 }
 
@@ -158,7 +177,7 @@ TEST_F(CacheLoad, ANameOf1280CharactersIsAccepted) {
   EXPECT_EQ(readThrough(path, "/r/toolbox/a").names, (std::vector<std::string>{longName}));
 }
 
-TEST_F(CacheLoad, ManyEntriesGrowTheBuffersBeyondOneStep) {
+TEST_F(CacheLoad, ManyEntriesAreAllListedInFileOrder) {
   std::string body = "<D name=\"big\">\n";
   std::vector<std::string> names;
   for (int i = 0; i < 400; ++i) {
@@ -168,13 +187,10 @@ TEST_F(CacheLoad, ManyEntriesGrowTheBuffersBeyondOneStep) {
   body += "</D>\n";
   kpPath path = makePath();
   kpUseToolboxCache(path, wrappedCacheFile(body).c_str(), "/r", false);
-  CacheNode* big = toolboxCache().cacheRoot->firstChild;
-  ASSERT_NE(big, nullptr);
-  EXPECT_EQ(big->kindCount, 400u);
-  EXPECT_EQ(big->listingCapacity % kCacheBufferStep, 0u);
-  EXPECT_GT(big->listingCapacity, kCacheBufferStep);
-  EXPECT_GE(big->listingCapacity, big->listingLength);
-  EXPECT_EQ(big->kindsCapacity, kCacheBufferStep);
+  const CacheTree& tree = *toolboxCache().cacheRoot;
+  CacheNodeId big = tree.firstChild(kCacheRootNode);
+  ASSERT_NE(big, kNoCacheNode);
+  EXPECT_EQ(tree.entryCount(big), 400u);
   EXPECT_EQ(readThrough(path, "/r/toolbox/big").names, names);
 }
 
@@ -378,12 +394,12 @@ TEST_F(CacheLoad, RevertingRestoresTheDefaultsAndReportsTheCounters) {
   EXPECT_FALSE(kpInToolboxCacheMode());
   EXPECT_TRUE(hasDefaultCallbacks(path));
   EXPECT_EQ(toolboxCache().cacheRoot, nullptr);
-  EXPECT_EQ(toolboxCache().lastFoundNode, nullptr);
-  // sig: root, sig. nothere: sig and its subtree from the last hit, then
-  // the whole tree from the root.
+  EXPECT_EQ(toolboxCache().lastFoundNode, kNoCacheNode);
+  // sig: the index finds it at once (1). nothere: sig and its subtree from
+  // the last hit (2), then the index, which compares no name.
   EXPECT_EQ(diagnostics(),
             (std::vector<std::string>{"Toolbox Path Cache resetting...\n\tTotalDirLookupRequests = "
-                                      "2\n\tTotalDirLookupHits = 1\n\tNumCompares = 7\n"}));
+                                      "2\n\tTotalDirLookupHits = 1\n\tNumCompares = 3\n"}));
   // The counters keep their values until the next load.
   EXPECT_EQ(toolboxCache().totalDirLookupRequests, 2);
   host().clearMessages();
@@ -413,7 +429,7 @@ TEST_F(CacheLoad, ALoadResetsTheCounters) {
   EXPECT_EQ(toolboxCache().totalDirLookupRequests, 0);
   EXPECT_EQ(toolboxCache().totalDirLookupHits, 0);
   EXPECT_EQ(toolboxCache().numCompares, 0);
-  EXPECT_EQ(toolboxCache().lastFoundNode, nullptr);
+  EXPECT_EQ(toolboxCache().lastFoundNode, kNoCacheNode);
 }
 
 // kpDisableToolboxCache cannot be undone, so its cases run in a child
@@ -432,7 +448,7 @@ void disabledScenario(CacheTest* test, const std::string& good, const std::strin
   kpPath path = kpCreatePathWithPreFrozen(0, "disabled", "/r/toolbox", kpCaseSensitive, false);
   kpUseToolboxCache(path, good.c_str(), "/r", false);
   check(kpInToolboxCacheMode(), "first load succeeded");
-  CacheNode* tree = toolboxCache().cacheRoot;
+  CacheTree* tree = toolboxCache().cacheRoot;
   unsigned short* words = nullptr;
   char* listing = path.get()->ioFcns.readDirectory(path, "/r/toolbox/sig", &words);
   hostFree(listing);

@@ -95,11 +95,11 @@ TEST_F(CacheLookup, TheTraceFollowsEveryLookup) {
   kpPath path = load(kSigBody);
   kpEnableToolboxCacheDiagnosticTrace(true);
 
-  readThrough(path, "/r/toolbox/sig");  // from the root: CachePath, sig
+  readThrough(path, "/r/toolbox/sig");  // from the root, through the index: sig
   EXPECT_EQ(diagnostics(), (std::vector<std::string>{
                                "Looking for contents of /r/toolbox/sig...\n",
                                "    Cache search for /r/toolbox/sig...",
-                               "  Success, 2 compares.\n",
+                               "  Success, 1 compares.\n",
                            }));
   host().clearMessages();
   readThrough(path, "/r/toolbox/sig/@filt");  // from sig: sig, sig/@filt
@@ -142,33 +142,32 @@ TEST_F(CacheLookup, SiblingsRequestedInFileOrderAreFoundFromTheLastHit) {
                                "  Success, 2 compares.\n",
                            }));
   kpEnableToolboxCacheDiagnosticTrace(false);
-  // c from the root: CachePath, a, a/@p, a/+q, b, b/@r, c (7); d from c:
-  // c, d (2). A search from the root for d would have taken 8.
-  EXPECT_EQ(comparesReported(path), "\tNumCompares = 9\n");
+  // c from the root through the index (1); d from c: c, d (2).
+  EXPECT_EQ(comparesReported(path), "\tNumCompares = 3\n");
 }
 
 TEST_F(CacheLookup, ADirectoryInsideTheLastHitIsFoundFromIt) {
   kpPath path = load(kSiblingsBody);
-  readThrough(path, "/r/toolbox/b");     // CachePath, a, a/@p, a/+q, b (5)
+  readThrough(path, "/r/toolbox/b");     // the index: b (1)
   readThrough(path, "/r/toolbox/b/@r");  // b, b/@r (2)
-  EXPECT_EQ(comparesReported(path), "\tNumCompares = 7\n");
+  EXPECT_EQ(comparesReported(path), "\tNumCompares = 3\n");
 }
 
 TEST_F(CacheLookup, AnEarlierSiblingIsFoundAgainFromTheRoot) {
   kpPath path = load(kSiblingsBody);
-  readThrough(path, "/r/toolbox/d");  // from the root: 8
-  readThrough(path, "/r/toolbox/c");  // d alone (1), then from the root (7)
+  readThrough(path, "/r/toolbox/d");  // from the root through the index (1)
+  readThrough(path, "/r/toolbox/c");  // d alone (1), then from the root (1)
   EXPECT_EQ(toolboxCache().totalDirLookupHits, 2);
-  EXPECT_EQ(comparesReported(path), "\tNumCompares = 16\n");
+  EXPECT_EQ(comparesReported(path), "\tNumCompares = 3\n");
 }
 
 TEST_F(CacheLookup, TheLastHitDoesNotReachIntoItsParentsLaterSiblings) {
   kpPath path = load(kSiblingsBody);
-  readThrough(path, "/r/toolbox/a/@p");  // CachePath, a, a/@p (3)
-  readThrough(path, "/r/toolbox/b");     // a/@p, a/+q (2), then the root: 5
-  ASSERT_NE(toolboxCache().lastFoundNode, nullptr);
-  EXPECT_STREQ(toolboxCache().lastFoundNode->name, "b");
-  EXPECT_EQ(comparesReported(path), "\tNumCompares = 10\n");
+  readThrough(path, "/r/toolbox/a/@p");  // the index (1)
+  readThrough(path, "/r/toolbox/b");     // a/@p, a/+q (2), then the index (1)
+  ASSERT_NE(toolboxCache().lastFoundNode, kNoCacheNode);
+  EXPECT_STREQ(toolboxCache().cacheRoot->name(toolboxCache().lastFoundNode), "b");
+  EXPECT_EQ(comparesReported(path), "\tNumCompares = 4\n");
 }
 
 TEST_F(CacheLookup, NamesFollowThePathsCaseSetting) {
@@ -226,7 +225,7 @@ TEST_F(CacheLookup, TheDirectoryTestTrace) {
   EXPECT_EQ(diagnostics(), (std::vector<std::string>{
                                "Is /r/toolbox/sig a directory?...\n",
                                "    Cache search for /r/toolbox/sig...",
-                               "  Success, 2 compares.\n",
+                               "  Success, 1 compares.\n",
                            }));
   host().clearMessages();
   path.get()->ioFcns.isDirectory(path, "/elsewhere/@w");
