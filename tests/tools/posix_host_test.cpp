@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../../host/posix/src/allocation.h"
+#include "../../host/posix/src/posix_limits.h"
 #include "support/temp_dir.h"
 #include "tools_support.h"
 
@@ -180,6 +182,50 @@ TEST_F(PosixIsClassFile, AnyOtherFirstWordOrFileIsNotAClass) {
   EXPECT_FALSE(classFile("classdef C\nend\n", "C.txt"));
   EXPECT_FALSE(kpPosixIsClassFile((dir_ / "missing.k").c_str()));
   EXPECT_FALSE(kpPosixIsClassFile(nullptr));
+}
+
+// Bytes this process has read with read() so far.
+long long bytesReadSoFar() {
+  std::string io = bxtools::readFile("/proc/self/io");
+  size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : atoll(io.c_str() + at + 7);
+}
+
+TEST_F(PosixIsClassFile, OnlyRegularFilesAreOpened) {
+  alarm(30);  // opening a FIFO for reading would block: fail instead of hanging
+  std::string fifo = dir_ / "p.k";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), (dir_ / "q.k").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir_ / "z.k").c_str()), 0);
+  dir_.makeDir("d.k");
+  long long before = bytesReadSoFar();
+  for (const char* name : {"p.k", "q.k", "z.k", "d.k"}) {
+    EXPECT_FALSE(kpPosixIsClassFile((dir_ / name).c_str())) << name;
+  }
+  EXPECT_LT(bytesReadSoFar() - before, 4096);  // the reads of /proc/self/io only
+  alarm(0);
+}
+
+TEST_F(PosixIsClassFile, AtMostTheReadLimitIsRead) {
+  const size_t limit = bxposix::kClassTestReadLimit;
+  std::string endless(1 << 20, 'x');  // 1 MiB without a newline
+  std::string comments;
+  while (comments.size() + 20 < limit) comments += "% a comment line\n";
+  long long before = bytesReadSoFar();
+  EXPECT_FALSE(classFile(endless));
+  EXPECT_TRUE(classFile("classdef C " + endless));
+  EXPECT_LT(bytesReadSoFar() - before, static_cast<long long>(2 * limit + 4096));
+  // The first code line must start within the limit.
+  EXPECT_TRUE(classFile(comments + "classdef C\n"));
+  EXPECT_FALSE(classFile(comments + std::string(32, ' ') + "classdef C\n"));
+}
+
+TEST_F(PosixIsClassFile, WithoutMemoryTheAnswerIsNo) {
+  std::string file = dir_.makeFile("C.k", "classdef C\nend\n");
+  bxposix::failAllocationAt(1);
+  EXPECT_FALSE(kpPosixIsClassFile(file.c_str()));
+  bxposix::failAllocationAt(0);
+  EXPECT_TRUE(kpPosixIsClassFile(file.c_str()));
 }
 
 // Message lines: the library's warnings reach the installed functions, or
