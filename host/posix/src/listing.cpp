@@ -1,5 +1,6 @@
 // Directory listings for the library: every entry read with readdir, its
-// name appended to one buffer, an index of offsets sorted by byte value,
+// name appended to one buffer, an index of offsets sorted by byte value
+// eight bytes at a time,
 // and the attribute word taken from the entry type readdir gives (fstatat
 // only for links and unknown types). Every error of opendir, readdir and
 // fstatat is seen: a listing that could not be read whole is a failure
@@ -24,9 +25,9 @@ namespace bxposix {
 namespace {
 
 // One name of the listing: where it starts in the name buffer, its length,
-// its attribute word, and as a big-endian number the eight bytes that follow
-// the prefix all names share, so that most comparisons never touch the
-// names.
+// its attribute word, and as a big-endian number the eight bytes of the
+// name that the sort compares next, so that comparisons never touch the
+// names themselves.
 struct IndexEntry {
   uint64_t key;
   uint32_t offset;
@@ -34,14 +35,43 @@ struct IndexEntry {
   uint16_t attribute;
 };
 
+constexpr size_t kKeyBytes = sizeof(uint64_t);
+
 // Bytes from..from+8 of the name, zero-filled past its end.
 uint64_t keyAt(const char* name, size_t length, size_t from) {
   uint64_t key = 0;
-  for (size_t i = from; i < from + sizeof key; ++i) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (from + kKeyBytes <= length) {
+    memcpy(&key, name + from, kKeyBytes);
+    return __builtin_bswap64(key);
+  }
+#endif
+  for (size_t i = from; i < from + kKeyBytes; ++i) {
     key <<= 8;
     if (i < length) key |= static_cast<unsigned char>(name[i]);
   }
   return key;
+}
+
+// Sorts entries whose names agree before byte from, and whose keys hold
+// bytes from..from+8, into byte order: by key, then each run of equal keys
+// by the next eight bytes, and so on. A key whose last byte is zero holds
+// the end of its name, so a run of such keys is one name (a directory
+// never lists a name twice) and needs no further step. Names of at most
+// 255 bytes nest at most 32 steps deep.
+void sortByChunks(IndexEntry* first, IndexEntry* last, size_t from, const char* names) {
+  std::sort(first, last, [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+  while (first != last) {
+    IndexEntry* run = first + 1;
+    while (run != last && run->key == first->key) ++run;
+    if (run - first > 1 && (first->key & 0xff) != 0) {
+      for (IndexEntry* e = first; e != run; ++e) {
+        e->key = keyAt(names + e->offset, e->length, from + kKeyBytes);
+      }
+      sortByChunks(first, run, from + kKeyBytes, names);
+    }
+    first = run;
+  }
 }
 
 size_t commonPrefixLength(const char* a, const char* b, size_t limit) {
@@ -88,14 +118,7 @@ class ListingBuilder {
     for (size_t i = 0; i < count_; ++i) {
       index_[i].key = keyAt(names_ + index_[i].offset, index_[i].length, shared_);
     }
-    // Names agree up to shared_; equal keys mean equal bytes up to
-    // shared_ + 8, and the rest decides unless both names end within them.
-    const char* rest = names_ + shared_ + sizeof index_->key;
-    std::sort(index_, index_ + count_, [rest](const IndexEntry& a, const IndexEntry& b) {
-      if (a.key != b.key) return a.key < b.key;
-      if ((a.key & 0xff) == 0) return false;
-      return strcmp(rest + a.offset, rest + b.offset) < 0;
-    });
+    sortByChunks(index_, index_ + count_, shared_, names_);
     char* listing = static_cast<char*>(allocate(namesUsed_ + 1));
     if (listing == nullptr) return nullptr;
     unsigned short* words = nullptr;
