@@ -61,18 +61,27 @@ struct CycleCase {
   std::vector<std::string> reported;  // links reported
 };
 
-TEST_F(LinkCycles, ALinkToTheDirectoryOrAnAncestorIsSkippedAndReportedOnce) {
+TEST_F(LinkCycles, ALinkToADirectoryBeingReadIsSkippedAndReportedOnce) {
   const CycleCase cases[] = {
       {"two package links to the directory itself",
        {{".", "p/+a"}, {".", "p/+b"}},
        {"p", "p/+pkg"},
        {"p/+a", "p/+b"}},
-      {"a class link to the parent", {{"..", "p/@c"}}, {"p", "p/+pkg"}, {"p/@c"}},
+      {"a class link inside a package to the path directory",
+       {{"..", "p/+pkg/@c"}},
+       {"p", "p/+pkg"},
+       {"p/+pkg/@c"}},
       {"a private link to the directory", {{".", "p/private"}}, {"p", "p/+pkg"}, {"p/private"}},
-      {"links inside a package to it and to the path directory's parent",
-       {{".", "p/+pkg/+self"}, {"../..", "p/+pkg/+up"}},
+      {"links inside a package to it and to the path directory",
+       {{".", "p/+pkg/+self"}, {"..", "p/+pkg/+up"}},
        {"p", "p/+pkg"},
        {"p/+pkg/+self", "p/+pkg/+up"}},
+      // The directory above the path directory is not being read: reading
+      // it ends with its own entries ("p" is an ordinary subdirectory).
+      {"a class link to the directory above the path directory",
+       {{"..", "p/@c"}, {"../..", "p/+pkg/+top"}},
+       {"p", "p/+pkg", "p/+pkg/+top", "p/@c"},
+       {}},
   };
   int number = 0;
   for (const CycleCase& c : cases) {

@@ -6,7 +6,7 @@
 
 #include <new>
 #include <set>
-#include <utility>
+#include <tuple>
 
 namespace bxposix {
 
@@ -39,9 +39,17 @@ void AncestorChain::fill() {
   if (n >= sizeof name) return;
   memcpy(name, dirName_, n + 1);
   bool absolute = name[0] == '/';
+  // The library reads a class, package or private directory from inside
+  // its parent: while the last component has such a name, the directory
+  // above is being read too. The first one with an ordinary name is the
+  // directory the library started from.
   while (count_ < sizeof ids_ / sizeof ids_[0]) {
-    while (n > 0 && name[n - 1] == '/') --n;  // trailing separators
-    while (n > 0 && name[n - 1] != '/') --n;  // the last component
+    while (n > 1 && name[n - 1] == '/') --n;  // trailing separators
+    name[n] = '\0';
+    size_t last = n;
+    while (last > 0 && name[last - 1] != '/') --last;
+    if (!isSpecialDirName(name + last)) return;
+    n = last;
     if (n == 0) {
       // A relative name hangs from the working directory.
       if (!absolute) add(".");
@@ -55,10 +63,15 @@ void AncestorChain::fill() {
 }
 
 bool firstReportOf(const struct stat& link) {
-  static std::set<std::pair<dev_t, ino_t>>* reported = nullptr;
+  // A removed link's inode number can come back for a new link; its change
+  // time tells the two apart.
+  using LinkIdentity = std::tuple<dev_t, ino_t, time_t, long>;
+  static std::set<LinkIdentity>* reported = nullptr;
   try {
-    if (reported == nullptr) reported = new std::set<std::pair<dev_t, ino_t>>();
-    return reported->insert(std::make_pair(link.st_dev, link.st_ino)).second;
+    if (reported == nullptr) reported = new std::set<LinkIdentity>();
+    return reported
+        ->insert(LinkIdentity(link.st_dev, link.st_ino, link.st_ctim.tv_sec, link.st_ctim.tv_nsec))
+        .second;
   } catch (const std::bad_alloc&) {
     return true;  // without memory to remember it, report it again
   }

@@ -4,8 +4,9 @@
 // recursively and by name only, so a link such as "+a -> ." would have it
 // read /p, /p/+a, /p/+a/+a, ... without end. Only the host knows which
 // names are the same directory (device and inode numbers), so the listing
-// leaves out a special-named link whose target is the listed directory or
-// one of the directories above it along its name.
+// leaves out a special-named link whose target is a directory being read:
+// the listed one, or one above it along its name that the library is
+// reading it from.
 #ifndef BXKPATH_POSIX_DIR_CYCLES_H
 #define BXKPATH_POSIX_DIR_CYCLES_H
 
@@ -19,9 +20,10 @@ namespace bxposix {
 // '+' or '@' followed by a name without '.', and "private" in any case.
 bool isSpecialDirName(const char* name);
 
-// The listed directory and the directories above it along its name
-// (dirName's prefixes, then "." for a relative name), found the first time
-// they are asked for.
+// The directories being read while dirName is: dirName itself and, while
+// the last component is a class, package or private name, the directory
+// above it (its prefix, or "." for a relative name), up to the first
+// directory with an ordinary name. Found the first time they are asked for.
 class AncestorChain {
  public:
   AncestorChain(int dirFd, const char* dirName) : dirFd_(dirFd), dirName_(dirName) {}
@@ -42,8 +44,8 @@ class AncestorChain {
   Identity ids_[kMaxAncestorDepth + 1];
 };
 
-// True the first time it is asked about a link (by the link's own device
-// and inode), so that each link is reported once per process.
+// True the first time it is asked about a link (by the link's own device,
+// inode and change time), so that each link is reported once per process.
 bool firstReportOf(const struct stat& link);
 
 }  // namespace bxposix

@@ -62,10 +62,11 @@ BXKPATH_POSIX_API bool kpPosixInstallHost(const kpPosixHostOptions* options);
 // leads nowhere is a file. Buffer and array come from malloc; an empty
 // directory gives a buffer holding only the final empty name and no array.
 //
-// A '+name', '@name' or 'private' link to a directory that is dirName itself
-// or lies above it along dirName's components is left out, since the
-// library would read it inside itself without end; each such link is
-// reported once per process:
+// A '+name', '@name' or 'private' link to a directory that is dirName itself,
+// or one above it that the library is reading it from (up along dirName's
+// '+', '@' and 'private' components to the first ordinary one), is left
+// out, since the library would read it inside itself without end; each
+// such link is reported once per process:
 //   "<dirName>/<link> is a link to a directory already being read; skipped"
 //
 // Null means the listing failed, never that the directory is empty: the
