@@ -12,6 +12,7 @@
 
 #include "../../host/posix/src/allocation.h"
 #include "../../host/posix/src/posix_limits.h"
+#include "posix_host_runs.h"
 #include "support/temp_dir.h"
 #include "tools_support.h"
 
@@ -109,15 +110,32 @@ TEST(PosixDirAccessibility, MapsWhatStatSays) {
   EXPECT_EQ(kpPosixDirAccessibility(kpPath(), ""), kpDirNonexistent);
 }
 
+// Permissions are another user's view: the driver answers as "nobody".
 TEST(PosixDirAccessibility, ADirectoryWithoutPermissionIsDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  REQUIRE_PRIVILEGE_DROP();
+  bxtest::TempDir scratch;
   bxtest::TempDir t;
+  ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
   std::string closed = t.makeDir("closed");
   t.makeDir("closed/inner");
+  std::string listOnly = t.makeDir("listonly");  // may be listed, not entered
+  std::string open = t.makeDir("open");
   ASSERT_EQ(chmod(closed.c_str(), 0), 0);
-  EXPECT_EQ(kpPosixDirAccessibility(kpPath(), closed.c_str()), kpDirPermissionDenied);
-  EXPECT_EQ(kpPosixDirAccessibility(kpPath(), (closed + "/inner").c_str()), kpDirPermissionDenied);
-  chmod(closed.c_str(), 0700);
+  ASSERT_EQ(chmod(listOnly.c_str(), 0744), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+  struct Case {
+    std::string dir;
+    kpDirAccessibility expected;
+  } cases[] = {{closed, kpDirPermissionDenied},
+               {closed + "/inner", kpDirPermissionDenied},
+               {listOnly, kpDirPermissionDenied},
+               {open, kpDirAccessible}};
+  for (const Case& c : cases) {
+    bxtools::ProgramRun run =
+        bxtools::runProgram(bxtools::asNobody({bxtools::kDriver, "--access", c.dir}), scratch);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::to_string(static_cast<int>(c.expected)) + "\n") << c.dir;
+  }
 }
 
 TEST(PosixFileTests, ReadableDirectoryModificationTimeAndChangeDirectory) {
@@ -143,11 +161,19 @@ TEST(PosixFileTests, ReadableDirectoryModificationTimeAndChangeDirectory) {
 }
 
 TEST(PosixFileTests, AnUnreadableFileIsNotReadable) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  REQUIRE_PRIVILEGE_DROP();
+  bxtest::TempDir scratch;
   bxtest::TempDir t;
-  std::string file = t.makeFile("f.k", "x");
-  ASSERT_EQ(chmod(file.c_str(), 0), 0);
-  EXPECT_FALSE(kpPosixIsReadable(file.c_str()));
+  ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+  std::string closed = t.makeFile("closed.k", "x");
+  std::string open = t.makeFile("open.k", "x");
+  ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0644), 0);
+  for (const std::string& file : {closed, open}) {
+    bxtools::ProgramRun run =
+        bxtools::runProgram(bxtools::asNobody({bxtools::kDriver, "--readable", file}), scratch);
+    EXPECT_EQ(run.out, file == open ? "1\n" : "0\n") << file << run.err;
+  }
 }
 
 class PosixIsClassFile : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../host/posix/src/allocation.h"
+#include "posix_host_runs.h"
 #include "support/temp_dir.h"
 #include "tools_support.h"
 
@@ -25,63 +26,11 @@ using bxtools::Listed;
 constexpr unsigned short kFile = KP_POSIX_ATTR_FILE;
 constexpr unsigned short kDir = KP_POSIX_ATTR_DIRECTORY;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program with its output in files of scratch (a directory only root
-// reads), so that a program run as another user can still write it.
-ProgramRun runProgram(const std::vector<std::string>& args, const bxtest::TempDir& scratch) {
-  std::string outName = scratch / "run.out";
-  std::string errName = scratch / "run.err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out < 0 || err < 0) _exit(126);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  ProgramRun run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = bxtools::readFile(outName);
-  run.err = bxtools::readFile(errName);
-  return run;
-}
-
-bool onPath(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return system(command.c_str()) == 0;
-}
-
-const std::string kDriver = BXKPATH_POSIX_LIST_DRIVER;
-constexpr int kDriverFailed = 3;  // the adapter returned null
-
-std::vector<std::string> asNobody(const std::vector<std::string>& args) {
-  std::vector<std::string> run = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-  run.insert(run.end(), args.begin(), args.end());
-  return run;
-}
-
-// Tests that need another user's view of permissions run as root and
-// drop to "nobody" with setpriv.
-#define REQUIRE_PRIVILEGE_DROP()                                                        \
-  do {                                                                                  \
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the driver as another user"; \
-    if (!onPath("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is not installed";    \
-  } while (0)
-
-#define REQUIRE_STRACE() \
-  if (!onPath("strace")) GTEST_SKIP() << "strace is not installed (scripts/ensure-deps.sh strace)"
+using bxtools::asNobody;
+using bxtools::kDriver;
+using bxtools::kDriverFailed;
+using bxtools::ProgramRun;
+using bxtools::runProgram;
 
 TEST(PosixListing, NamesComeInByteOrderWhateverTheyShare) {
   bxtest::TempDir t;
