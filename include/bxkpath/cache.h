@@ -44,12 +44,15 @@ BXKPATH_API bool kpWritePathToCacheFile(kpPath path, const char* fileName);
 /// prints the parser's message and `Error occurred loading: <file>` with
 /// `Cache file ignored.` whatever the toggles, and leaves the path's
 /// callbacks as they were. After kpDisableToolboxCache() the call only resets
-/// the counters. Null `cacheFile` and `rootDir` count as empty.
+/// the counters. Null `cacheFile` and `rootDir` count as empty. A null or
+/// removed path asserts (see bxkpath/path.h) when the callbacks are
+/// installed, and the cache mode is entered all the same.
 BXKPATH_API void kpUseToolboxCache(kpPath path, const char* cacheFile, const char* rootDir,
                                    bool reportLoadTime);
 /// Gives `path` the current default callbacks again, frees the loaded tree
 /// and leaves cache mode. With the status report on, prints the lookup
-/// counters.
+/// counters. A null or removed path asserts; the tree is freed all the
+/// same.
 BXKPATH_API void kpRevertFromToolboxCache(kpPath path);
 /// Ignores every later kpUseToolboxCache() for the life of the process; a
 /// tree already loaded stays in use.

@@ -46,8 +46,9 @@ BXKPATH_API char* kpConcatDirName(const kpDir& dir, const char* sub, char* buffe
 /// name as listed. Empty for the
 /// null directory and an empty handle.
 BXKPATH_API const char* kpGetBaseDirName(const kpDir& dir);
-/// The path directory whose tree holds the directory (a path directory gives
-/// itself). An empty handle gives an empty handle.
+/// The path directory whose tree holds the directory (a path directory and
+/// the null directory give themselves). An empty handle gives an empty
+/// handle.
 BXKPATH_API kpDir kpGetPathDir(const kpDir& dir);
 /// A new handle on the directory's path; the null path for an empty handle or
 /// a removed path.
@@ -60,11 +61,12 @@ BXKPATH_API bool kpIsSameDir(kpDir a, kpDir b);
 /// name, true otherwise (an empty handle included).
 BXKPATH_API bool kpIsAbsoluteDir(const kpDir& dir);
 /// The directory holding this one; for a path directory (and the null
-/// directory) the path's null directory. An empty handle gives an empty
-/// handle.
+/// directory) the path's null directory, or an empty handle once the path
+/// is removed. An empty handle gives an empty handle.
 BXKPATH_API kpDir kpGetParentDir(const kpDir& dir);
 /// The directory's `private` directory, or the path's null directory when it
-/// has none. An empty handle gives an empty handle.
+/// has none (an empty handle once the path is removed). An empty handle
+/// gives an empty handle.
 BXKPATH_API kpDir kpGetPrivateDir(const kpDir& dir);
 /// Whether the directory is still on its path and the path is not removed.
 /// False for an empty handle. A handle that is no longer valid still answers

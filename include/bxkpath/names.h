@@ -7,7 +7,7 @@
 /// size is passed, the caller guarantees that the result with its NUL fits in
 /// the output buffer; outputs may overlap inputs where a routine says so.
 /// None of these routines sends a message, and only kpNormalizeDirName()
-/// allocates.
+/// hands back memory for the caller to free.
 #ifndef BXKPATH_NAMES_H
 #define BXKPATH_NAMES_H
 
@@ -55,7 +55,9 @@ BXKPATH_API void kpFreeNormalizedDirName(char* name);
 /// `/`). When `dirOut` is not null it receives the directory part: `/` for a
 /// name directly under the root, the empty string without a `/`. `dirOut` may
 /// be `path` itself, which is then cut in place (a name without `/` is left
-/// as it is). A null `path` returns null and empties `dirOut`.
+/// as it is; for `/f` the directory `/` takes the byte where `f` began, and
+/// the returned last component is then empty). A null `path` returns null
+/// and empties `dirOut`.
 BXKPATH_API char* kpSeparatePathName(char* path, char* dirOut);
 /// Writes `name` without its extension into `out` and returns `out`. That is
 /// the text before the last `.` anywhere in `name` (`a.b/c` gives `a`); a name without
@@ -89,6 +91,7 @@ BXKPATH_API char* kpExtractSubdir(char* out, const char* dirName);
 /// gets `dir`, one `/` and `name` (the `/` is added even after a trailing one).
 ///
 /// Returns 1, or 0 without writing when the result would exceed 1280 bytes.
+/// `out` may be `dir`.
 BXKPATH_API int kpCombineDirectory(char* out, const char* dir, const char* name);
 /// False: there are no remote drive names on this platform.
 BXKPATH_API bool kpIsWinPathRemote(const char* name);

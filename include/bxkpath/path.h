@@ -9,8 +9,15 @@
 /// reads it again (bxkpath/dir.h).
 ///
 /// Messages go to the three functions installed with kpSetMessageFcns(); a
-/// null function drops its messages. Warning arguments longer than 1280 bytes
-/// are quoted as their first 1276 bytes and `...`. Calls said to "assert"
+/// null function drops its messages. A text is at most 4095 bytes. A name a
+/// refusal quotes is cut to 1281 bytes (never inside a multibyte character);
+/// other warning arguments longer than 1280 bytes are quoted as their first
+/// 1276 bytes and `...`. Every call that reads a directory (adding one,
+/// changing the current directory, a refresh) sends the error `Cannot
+/// allocate memory` when not even an empty listing can be allocated, and
+/// reads the directory as empty. Calls that take a directory's full name
+/// find it as kpFindDirFullName() does and send its warning when the name
+/// cannot be normalised. Calls said to "assert"
 /// print `asserted here` and a newline on the diagnostic stream (stderr) when
 /// given a null or removed path, and then return their neutral result without
 /// touching the path.
@@ -243,7 +250,8 @@ BXKPATH_API void kpDeleteNonExistentDirectories(kpPath path);
 /// sends no message of its own and leaves the path as it was (after asking the
 /// change-directory callback to restore the saved working directory):
 /// `Directory name too long` (over 1024 bytes; nothing is called),
-/// `Failed to change current directory`,
+/// `Failed to change current directory` (also after the warning
+/// `Directory name too long: <name>` for a `~` that expands too far),
 /// `Directory permission denied`,
 /// `Name is nonexistent or not a directory`,
 /// `Directory access failure`,
@@ -294,11 +302,11 @@ BXKPATH_API kpRegisteredInterest kpRegisterPathInterest(kpPath path, kpListenerF
 BXKPATH_API void kpCancelPathInterest(kpRegisteredInterest interest);
 /// Reports that the directory of full name `name` changed: it is marked to be
 /// read again at the next refresh (nothing is read now; frozen directories
-/// are left alone). For a name inside a class, package or `private`
-/// directory the path does not know, the nearest known directory above it is
-/// marked. For any other unknown name (null included), every directory of the
-/// path must pass a time-stamp check at the next refresh
-/// (kpChangedUnknownDir()).
+/// are left alone). An unknown name whose last component begins with `@` or
+/// `+` or is `private` is tried again without that component, so the nearest
+/// known class, package or path directory above it is marked. For any other
+/// unknown name (null included), every directory of the path must pass a
+/// time-stamp check at the next refresh (kpChangedUnknownDir()).
 ///
 /// Returns the directory found (and marked unless frozen), or the null
 /// directory; an empty handle for a null or removed path. Does not assert.

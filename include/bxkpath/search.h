@@ -165,8 +165,9 @@ BXKPATH_API int kpFindNextUnspecified(kpSearch* search, kpDir* dir, char* name);
 /// As kpFindNextFile(), but only from the directory of the previous hit: at
 /// the first file of another directory, returns 0 and keeps that file for
 /// the next kpFindNextFile(); until then every bounded call returns 0. Right
-/// after creation returns 0 and writes nothing but `*dir`. Always writes `*dir`
-/// (the null directory when it returns 0), so `dir` must not be null.
+/// after creation returns 0 and writes nothing but `*dir`. `name` is not
+/// emptied before a hit is written; `*dir` (when `dir` is not null) is the
+/// null directory whenever the call returns 0.
 BXKPATH_API int kpFindNextFileBounded(kpSearch* search, kpDir* dir, char* name);
 /// The next directory the search accepts (path, class, package or `private`
 /// directories; categories already passed by other find calls are not
@@ -238,9 +239,14 @@ BXKPATH_API kpDir kpGetNextMethodClassDir(kpDir dir, const char* className,
 /// marked by their listing are no class definitions.
 BXKPATH_API void kpSetIsClassFcn(kpIsClassFcn isClass);
 /// Whether the file of full name `fileName`, as the path has it listed (in a
-/// path, class, package or `private` directory), is a class definition.
+/// path, class, package or `private` directory), is a class definition. The
+/// listing attribute or an earlier answer decides; otherwise the
+/// class-definition test is asked once, whatever the extension. A name
+/// without an extension stands for a file without one.
+///
 /// False, without asking the host, for a file the path has not listed, a
-/// null name and a null or removed path.
+/// name without a directory part or with one of KP_FULL_NAME_BUFFER_SIZE
+/// bytes or more, a null name and a null or removed path.
 BXKPATH_API bool kpIsFileClassdef(kpPath path, const char* fileName);
 /// Whether the class `className` resolves to a class-definition file on the
 /// path. A plain name N is found as `@N/N.ext` (first class directory in path
@@ -248,9 +254,13 @@ BXKPATH_API bool kpIsFileClassdef(kpPath path, const char* fileName);
 /// path directory, the earlier on the path winning (the class directory when
 /// level); a dotted name `pkg.sub.N` inside `+pkg/+sub`. `extensions` (null-
 /// terminated, without dots, such as {"k", "p", null}) is the preference
-/// order within one directory, later entries winning. A file its listing did
-/// not mark is tested only when it ends in `.k` or `.p`. Nothing outside the path's memory is
-/// asked except the class-definition test. False for a null or removed path.
+/// order within one directory, later entries winning; a file whose extension
+/// is not in the list never counts, so a null list finds nothing. A file its
+/// listing did not mark is tested only when it ends in `.k` or `.p`. While
+/// the current directory is itself a class or package directory, its
+/// entries are passed over. Nothing outside the path's memory is asked
+/// except the class-definition test. False for a null or removed path and a
+/// null name.
 BXKPATH_API bool kpDoesClassFileExist(kpPath path, const char* className, const char** extensions);
 /// As kpDoesClassFileExist(), and writes the file's full name into `out` of
 /// `outSize` bytes, cut to `outSize` - 1 bytes; a relative name is completed
