@@ -23,8 +23,11 @@
 /// directories after the current directory that are frozen and lie under the
 /// path's pre-frozen prefix are written, with their class, package and
 /// `private` directories, named relative to the prefix; the file reflects the
-/// path's memory as it is (nothing is read). Files are marked as class
-/// definitions (`C`), not (`N`) or unknown (`F`), subdirectories `d`.
+/// path's memory as it is (nothing is read). A directory named by the prefix
+/// itself (its relative name would be empty) is left out with its contents.
+/// Program files (`.k`, `.p`) are marked `C` or `N` when the listing said
+/// whether they are class definitions, other files `F`, plain
+/// subdirectories `d`, entries the listing did not confirm `U`.
 ///
 /// Returns false, writing nothing, when the file cannot be opened or the name
 /// is null; true otherwise (write errors after opening are not detected). A

@@ -116,9 +116,9 @@ BXKPATH_API bool kpIsPathNameSep(const char* start, const char* p);
 /// A pointer into `name` at the first `+` that begins a component (the first
 /// character, or one after a `/`), or null. `name` must not be null.
 BXKPATH_API const char* kpGetPackageDirName(const char* name);
-/// Whether some component of `name` begins with `+`.
+/// Whether some component of `name` begins with `+`. `name` must not be null.
 BXKPATH_API bool kpIsDirNamePackageDirName(const char* name);
-/// Whether some component of `name` begins with `@`.
+/// Whether some component of `name` begins with `@`. `name` must not be null.
 BXKPATH_API bool kpIsDirNameMethodDirName(const char* name);
 /// The dotted package name of a full name. It is, from the first component
 /// beginning with `+`, the run of such components joined by `.` (`/a/+p/+q/@Q/f.k`
@@ -141,8 +141,10 @@ BXKPATH_API char* kpGetClassNameFromFullName(const char* fullName, char* out,
 /// `@` component, with the `@` components directly enclosing it
 /// (`/t/@Outer/@Inner/f.k` gives `Outer.Inner`). After it may follow nothing,
 /// one file name, or a `private` directory; anything else gives null. Package
-/// components are not included. Null, with `out` empty, also when the result
-/// does not fit in `outSize` bytes with its NUL. `path` is not used.
+/// components are not included. Null, with `out` empty, also when the class
+/// components as written (from the first name to the end of the last, before
+/// each `/@` becomes `.`) do not fit in `outSize` bytes with a NUL. A null
+/// `out` or `outSize` 0 returns null without writing. `path` is not used.
 BXKPATH_API char* kpGetObjectNameFromPath(kpPath path, const char* fileName, char* out,
                                           unsigned long outSize);
 }

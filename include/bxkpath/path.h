@@ -199,7 +199,8 @@ BXKPATH_API void kpRemoveDir(kpDir dir);
 /// walk with `Directory name too long: <rest of list>` and then nothing is
 /// removed. Asserts.
 ///
-/// Returns true when a directory was added or removed; reordering alone
+/// Returns true when a directory was removed or a name not yet on the list
+/// was met (even one that was then refused, or met twice); reordering alone
 /// returns false.
 BXKPATH_API bool kpReplacePath(kpPath path, const char* list);
 /// The directory at the next position: from the path's null directory the
