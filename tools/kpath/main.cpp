@@ -1,5 +1,7 @@
 // kpath: resolves names on a search path the way the runtime does.
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,6 +12,23 @@
 #include "messages.h"
 #include "options.h"
 
+namespace {
+
+// Flushes and closes stdout; a write that failed (a full disk, a closed
+// pipe) is an error, as it is for cat and ls.
+bool finishOutput() {
+  bool failed = fflush(stdout) != 0 || ferror(stdout) != 0;
+  int error = errno;
+  if (fclose(stdout) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  if (failed) kpath::message("error", std::string("cannot write the output: ") + strerror(error));
+  return !failed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace kpath;
   Options options;
@@ -17,20 +36,20 @@ int main(int argc, char** argv) {
   options.startDir = getcwd(start, sizeof start) != nullptr ? start : "/";
   std::string error;
   if (!parseOptions(argc, argv, options, error)) {
-    fprintf(stderr, "kpath: %s (see kpath --help)\n", error.c_str());
+    fprintf(stderr, "kpath: error: %s (see kpath --help)\n", error.c_str());
     return kExitUsage;
   }
   if (options.version) {
     printf("kpath (libbxkpath %s, built %s)\n", libbxkpath_version, libbxkpath_build_date);
-    return kExitOk;
+    return finishOutput() ? kExitOk : kExitFailure;
   }
   if (options.help) {
     fputs(helpText(options.command), stdout);
-    return kExitOk;
+    return finishOutput() ? kExitOk : kExitFailure;
   }
   Context ctx;
   if (!resolveContext(options, ctx, error)) {
-    fprintf(stderr, "kpath: %s (see kpath --help)\n", error.c_str());
+    fprintf(stderr, "kpath: error: %s (see kpath --help)\n", error.c_str());
     return kExitUsage;
   }
   installHost();
@@ -51,7 +70,7 @@ int main(int argc, char** argv) {
   } else if (c == "watch") {
     code = runWatch(ctx);
   }
-  fflush(stdout);
+  if (!finishOutput()) code = kExitFailure;
   kpTerminate();
   return code;
 }
