@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "scale_disk.h"
@@ -53,7 +54,7 @@ void cacheWriteScaling(Result& r) {
                          }});
   }
   std::string hi = "n" + std::to_string(large), lo = "n" + std::to_string(small);
-  interleave(r, sides, {{hi, lo}}, settings().smoke ? 1 : 3);
+  interleave(r, sides, {{hi, lo}}, std::min(settings().rounds, 3));
   r.figures["small"] = small;
   r.figures["large"] = large;
   r.error = *failed;

@@ -4,6 +4,7 @@
 // matched against the new listing.
 #include <stdio.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "bxkpath.h"
@@ -52,7 +53,7 @@ void rescanScaling(Result& r) {
                          }});
   }
   std::string hi = "n" + std::to_string(large), lo = "n" + std::to_string(small);
-  interleave(r, sides, {{hi, lo}});
+  interleave(r, sides, {{hi, lo}}, std::min(settings().rounds, 3));
   // Per entry: the large directory has large / small times the entries.
   r.ratios["per_entry"] = r.ratios[hi + "/" + lo] * small / large;
   r.figures["small_entry_ns"] = r.figures[lo + "_ns"] / small;

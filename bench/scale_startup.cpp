@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "bxkpath.h"
@@ -137,7 +138,7 @@ void measure(Result& r, int count) {
        }},
   };
   Result part;
-  interleave(part, sides, {{"disk", "cache"}}, settings().smoke ? 1 : 3);
+  interleave(part, sides, {{"disk", "cache"}}, std::min(settings().rounds, 3));
   std::string d = "d" + std::to_string(count);
   r.figures[d + "_disk_ns"] = part.figures["disk_ns"];
   r.figures[d + "_cache_ns"] = part.figures["cache_ns"];
