@@ -297,6 +297,46 @@ TEST_F(CacheLookup, OnlyNamesTheTreeAnswersReportTheTimeStampZero) {
   }
 }
 
+// A dot in a directory's name does not keep it from the tree's answer: the
+// "an extension is never a cached directory" shortcut belongs to the
+// directory test alone.
+TEST_F(CacheLookup, ACachedDirectoryWithADotInItsNameReportsTheTimeStampZero) {
+  kpPath path = load("<D name=\"a.b\">\n<F name=\"f.k\"/>\n<D name=\"a.b/c.d\">\n</D>\n</D>\n");
+  host().addTree({"/r/toolbox/a.b/f.k", "/r/toolbox/a.b/c.d/", "/r/toolbox/z.q/"});
+  for (const char* name : {"/r/toolbox/a.b", "/r/toolbox/a.b/c.d", "/r/toolbox/z.q"}) {
+    host().setModificationTime(name, 77);
+  }
+  struct Row {
+    const char* name;
+    long stamp;
+  };
+  const Row rows[] = {
+      {"/r/toolbox/a.b", 0},      // its parent is no cached directory
+      {"/r/toolbox/a.b/c.d", 0},  // inside a cached one anyway
+      {"/r/toolbox/a.b/f.k", 0},
+      {"/r/toolbox/z.q", 77},  // not in the tree
+  };
+  for (const Row& row : rows) {
+    host().resetCalls();
+    EXPECT_EQ(path.get()->ioFcns.modificationTime(path, row.name), row.stamp) << row.name;
+    EXPECT_EQ(host().calls(Callback::ModificationTime), row.stamp == 0 ? 0u : 1u) << row.name;
+  }
+  // The directory test keeps its shortcut: false at once, no lookup.
+  int requests = toolboxCache().totalDirLookupRequests;
+  EXPECT_FALSE(path.get()->ioFcns.isDirectory(path, "/r/toolbox/a.b"));
+  EXPECT_EQ(toolboxCache().totalDirLookupRequests, requests);
+
+  // As a path directory's stamp, on a path that asks for stamps.
+  kpPath open = kpCreatePathWithPreFrozen(0, "unfrozen", nullptr, kpCaseSensitive, false);
+  kpSetIOFcns(open, cacheReadDirectory, cacheDirAccessibility, nullptr, cacheIsDirectory,
+              cacheModificationTime);
+  kpDir dir = kpAddDir(open, "/r/toolbox/a.b", kpAddAtEnd);
+  ASSERT_NE(kpGetDirType(dir), kpDirNone);
+  kpTimeStamp_tag stamp = {};
+  ASSERT_TRUE(kpGetTimeStampFromDir(dir, "/r/toolbox/a.b", &stamp));
+  EXPECT_NE(stamp.stamp, 77);
+}
+
 TEST_F(CacheLookup, ARefreshSeesEditsInTheCurrentDirectoryWhileTheCacheIsLoaded) {
   host().setModificationTime(cwd_, 10);
   kpPath path = kpCreatePathWithPreFrozen(0, "refresh", "/r/toolbox", kpCaseSensitive, false);
