@@ -210,4 +210,62 @@ TEST_F(CacheFileReplace, ConcurrentWritersLeaveOneCompleteCache) {
   EXPECT_TRUE(diagnostics().empty()) << diagText();
 }
 
+// Whether this process is being traced, read without writing or syncing.
+bool traced() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
+  }
+  return false;
+}
+
+// Runs work in a child process under strace with one injected fault and
+// gives the child's exit status; -1 when strace cannot trace it.
+template <typename Work>
+int inChildWithFault(const std::string& inject, Work work) {
+  pid_t child = fork();
+  if (child == 0) {
+    for (int i = 0; i < 1000 && !traced(); ++i) usleep(10000);
+    _exit(traced() ? work() : 99);
+  }
+  if (child < 0) return -1;
+  std::string pid = std::to_string(child);
+  std::string traceOnly = "trace=" + inject.substr(0, inject.find(':'));
+  pid_t tracer = fork();
+  if (tracer == 0) {
+    execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", traceOnly.c_str(), "-e",
+           ("inject=" + inject).c_str(), "-p", pid.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) status = -1;
+  int tracerStatus = 0;
+  waitpid(tracer, &tracerStatus, 0);
+  if (status == -1 || WEXITSTATUS(status) == 99) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Faults a full disk or a failing device gives, injected into the very
+// calls the write makes: the second write of the file (the first 4 KB
+// went out), or the sync that must make it durable.
+TEST_F(CacheFileReplace, AnInjectedWriteOrSyncErrorLeavesTheOldCache) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  kpPath path = makeToolbox("/r/toolbox/a", 400);
+  std::string target = temp_ / "toolbox.cache";
+  const std::string old = "an older cache the failed write must keep\n";
+  for (const char* inject :
+       {"write:error=ENOSPC:when=2", "write:error=ENOSPC:when=1", "fsync:error=EIO:when=1"}) {
+    SCOPED_TRACE(inject);
+    cacheFile(old, "toolbox.cache");
+    const std::vector<std::string> before = dirEntries(temp_.path());
+    int status = inChildWithFault(inject, [&] { return writeStatus(path, target); });
+    if (status == -1) GTEST_SKIP() << "strace cannot trace a child process here";
+    EXPECT_EQ(status, kNotWritten);
+    EXPECT_TRUE(readFile(target) == old) << "the old cache was replaced";
+    EXPECT_EQ(dirEntries(temp_.path()), before);
+  }
+  EXPECT_TRUE(diagnostics().empty()) << diagText();
+}
+
 }  // namespace
