@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -210,6 +211,18 @@ TEST_F(CacheFileReplace, ConcurrentWritersLeaveOneCompleteCache) {
   EXPECT_TRUE(diagnostics().empty()) << diagText();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Whether this process is being traced, read without writing or syncing.
 bool traced() {
   std::ifstream status("/proc/self/status");
@@ -257,6 +270,11 @@ TEST_F(CacheFileReplace, AnInjectedWriteOrSyncErrorLeavesTheOldCache) {
   for (const char* inject :
        {"write:error=ENOSPC:when=2", "write:error=ENOSPC:when=1", "fsync:error=EIO:when=1"}) {
     SCOPED_TRACE(inject);
+    if (kSanitized && strncmp(inject, "write:", 6) == 0) {
+      // The sanitizer probes memory with write() calls of its own, which
+      // would take the fault; the file-size limit above covers writes.
+      continue;
+    }
     cacheFile(old, "toolbox.cache");
     const std::vector<std::string> before = dirEntries(temp_.path());
     int status = inChildWithFault(inject, [&] { return writeStatus(path, target); });
