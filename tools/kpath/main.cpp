@@ -9,6 +9,7 @@
 #include "context.h"
 #include "messages.h"
 #include "options.h"
+#include "serve.h"
 
 int main(int argc, char** argv) {
   using namespace kpath;
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   }
   if (options.version) {
     printf("kpath (libbxkpath %s, built %s)\n", libbxkpath_version, libbxkpath_build_date);
+    return kExitOk;
+  }
+  if (options.command == "help" && !options.help) {
+    fputs(helpText(options.operands.empty() ? std::string() : options.operands[0]), stdout);
     return kExitOk;
   }
   if (options.help) {
@@ -50,6 +55,8 @@ int main(int argc, char** argv) {
     code = options.subcommand == "write" ? runCacheWrite(ctx) : runCacheCheck(ctx);
   } else if (c == "watch") {
     code = runWatch(ctx);
+  } else if (c == "serve") {
+    code = runServe(ctx);
   }
   fflush(stdout);
   kpTerminate();

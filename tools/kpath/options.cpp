@@ -3,11 +3,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "serve.h"
+
 namespace kpath {
 
 namespace {
 
-const char* const kCommands[] = {"which", "path", "shadows", "class", "ls", "cache", "watch"};
+const char* const kCommands[] = {"which", "path",  "shadows", "class", "ls",
+                                 "cache", "watch", "serve",   "help"};
 
 bool isCommand(const std::string& word) {
   for (const char* c : kCommands) {
@@ -29,7 +32,7 @@ const OptionInfo kOptions[] = {
     {"--path", 0, Arg::Value, nullptr},     {"--cwd", 0, Arg::Value, nullptr},
     {"--ext", 0, Arg::Value, nullptr},      {"--cache", 0, Arg::Value, nullptr},
     {"--root", 0, Arg::Value, nullptr},     {"--json", 0, Arg::None, nullptr},
-    {"--help", 'h', Arg::None, nullptr},    {"--version", 0, Arg::None, nullptr},
+    {"--help", 'h', Arg::None, nullptr},    {"--version", 'V', Arg::None, nullptr},
     {"--from", 0, Arg::Value, "which"},     {"--all", 'a', Arg::None, "which"},
     {"--methods", 0, Arg::None, "ls"},      {"--private", 0, Arg::None, "ls"},
     {"--interval", 0, Arg::Value, "watch"},
@@ -205,7 +208,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
       error = c + ": NAME is empty";
       return false;
     }
-  } else if (c == "path" || c == "shadows" || c == "watch") {
+  } else if (c == "help") {
+    if (!operandCount(0, 1, "")) return false;
+    if (!options.operands.empty() && !isCommand(options.operands[0])) {
+      error = "help: unknown command '" + options.operands[0] + "'";
+      return false;
+    }
+  } else if (c == "path" || c == "shadows" || c == "watch" || c == "serve") {
     if (!operandCount(0, 0, "")) return false;
   } else if (c == "ls") {
     if (!operandCount(0, 1, "DIR")) return false;
@@ -240,6 +249,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
 }
 
 const char* helpText(const std::string& command) {
+  if (command == "serve") return serveHelpText();
+  if (command == "help") {
+    return "usage: kpath help [COMMAND]\n"
+           "\n"
+           "Prints the help of COMMAND (as kpath COMMAND --help does), or the\n"
+           "general help.\n";
+  }
   if (command == "which") {
     return "usage: kpath which NAME [--from DIR] [-a|--all] [global options]\n"
            "\n"
@@ -325,6 +341,8 @@ const char* helpText(const std::string& command) {
          "  cache write FILE --root ROOT   write a toolbox path cache\n"
          "  cache check FILE --root ROOT   load one and check it\n"
          "  watch          print changes as directories change\n"
+         "  serve          answer JSON-RPC requests on stdin (for editors)\n"
+         "  help [COMMAND] this help, or a command's\n"
          "\n"
          "Global options:\n"
          "  --path DIR:DIR...   the path (default: $KPATH)\n"
@@ -333,7 +351,7 @@ const char* helpText(const std::string& command) {
          "  --cache FILE --root ROOT   take ROOT/toolbox from a cache file\n"
          "  --json              output for scripts\n"
          "  -h, --help          help (kpath COMMAND --help for a command)\n"
-         "  --version           the library's version\n"
+         "  -V, --version       the library's version\n"
          "\n"
          "Exit status: 0 success, 1 nothing found or failure, 2 usage error.\n";
 }
