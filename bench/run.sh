@@ -59,7 +59,7 @@ export BXKPATH_BENCH_DELAY_US=${BXKPATH_BENCH_DELAY_US:-100}
 echo "== building the benchmarks (Release) in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBXKPATH_BENCH=ON \
   -DBXKPATH_TESTS=OFF >/dev/null
-programs=(search path cache)
+programs=(search path cache serve)
 cmake --build "$build" --target bxkpath_bench_tree "${programs[@]/#/bxkpath_bench_}"
 
 tree=$(mktemp -d "${TMPDIR:-/tmp}/bxkpath-bench-XXXXXX")
@@ -91,6 +91,9 @@ for program in "${programs[@]}"; do
     exit 1
   }
 done
+
+echo "== kpath serve on a warm path (bench/serve_bench.cpp; not in the table)"
+grep '^serve/' "$out/serve.txt" || true
 
 echo "== running the peer (Python's PathFinder.find_spec)"
 "${pin[@]}" python3 bench/peer_import.py "$tree" --dirs "$BXKPATH_BENCH_DISK_DIRS" \
