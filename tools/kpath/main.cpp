@@ -6,6 +6,7 @@
 
 #include "bxkpath.h"
 #include "commands.h"
+#include "complete.h"
 #include "context.h"
 #include "messages.h"
 #include "options.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     code = runWatch(ctx);
   } else if (c == "serve") {
     code = runServe(ctx);
+  } else if (c == "complete") {
+    code = runComplete(ctx);
   }
   fflush(stdout);
   kpTerminate();

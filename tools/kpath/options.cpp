@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "complete.h"
 #include "serve.h"
 
 namespace kpath {
@@ -10,7 +11,7 @@ namespace kpath {
 namespace {
 
 const char* const kCommands[] = {"which", "path",  "shadows", "class", "ls",
-                                 "cache", "watch", "serve",   "help"};
+                                 "cache", "watch", "serve",   "help",  "complete"};
 
 bool isCommand(const std::string& word) {
   for (const char* c : kCommands) {
@@ -214,6 +215,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
       error = "help: unknown command '" + options.operands[0] + "'";
       return false;
     }
+  } else if (c == "complete") {
+    if (!operandCount(0, 1, "")) return false;
   } else if (c == "path" || c == "shadows" || c == "watch" || c == "serve") {
     if (!operandCount(0, 0, "")) return false;
   } else if (c == "ls") {
@@ -250,6 +253,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
 
 const char* helpText(const std::string& command) {
   if (command == "serve") return serveHelpText();
+  if (command == "complete") return completeHelpText();
   if (command == "help") {
     return "usage: kpath help [COMMAND]\n"
            "\n"
