@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Drives kpath's bash completion in bash: the function registered for kpath
 # is called with COMP_WORDS split as bash splits them (':' and '=' are words
-# of their own) and its COMPREPLY compared with what is due.
+# of their own) and its COMPREPLY compared with what is due. Then the
+# commands and options that kpath's own help lists are checked against what
+# the completion offers and what the manual page describes.
 #
-#   completion_test.sh KPATH_PROGRAM COMPLETION_SCRIPT
+#   completion_test.sh KPATH_PROGRAM COMPLETION_SCRIPT MANUAL_PAGE
 set -uo pipefail
 program=$(realpath "$1")
 script=$(realpath "$2")
+manual=$(realpath "$3")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kpath-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -46,15 +49,19 @@ check() {
 }
 
 # Commands, subcommands and help topics.
-check "cache class help ls path serve shadows watch which" ""
+check "cache class complete help ls path serve shadows watch which" ""
 check "which" wh
-check "cache class" c
+check "cache class complete" c
 check "watch which" help w
+check "" help which ""
 check "check write" cache ""
 # Options: the global ones and the command's own.
-check "--all --cache --cwd --ext --from --help --json --path --root --version" which --
+check "--all --cache --case-sensitive --cwd --ext --from --help --ignore-case --json --long --path --quiet --root --version" which --
 check "--methods" ls --m
-check "--interval" watch --i
+check "--ignore-case --interval" watch --i
+check "--interval" watch --int
+check "--files" watch --f
+check "--cache --case-sensitive" --ca
 # Names on the path, with the path options already on the line.
 check "alpha area" which --path lib : base a
 check "alpha area beta geo.Point geo.distance" --path = lib : base class ""
@@ -64,7 +71,8 @@ export KPATH=base
 check "geo.Point" class geo.P
 unset KPATH
 check "" which --path lib zzz
-check "" which --path lib area ""
+check "alpha area" which --path lib area a
+check "" class --path lib area ""
 # Directories and files where an option or operand takes one.
 check "base" which --path lib : b
 check "base home lib" which --path lib :
@@ -75,6 +83,40 @@ check "lib/alpha.p lib/area.k lib/notes.txt" cache write lib/
 check "tb.cache" --cache t
 check "" --ext ""
 check "" watch --interval ""
+
+# Every command and option of kpath's help: offered by the completion and
+# described in the manual page (where roff writes each '-' as '\-').
+help=$("$program" --help)
+commands=$(sed -n '/^Commands:/,/^$/{/^  [a-z]/p}' <<<"$help" | awk '{print $1}' | sort -u)
+globals=$(sed -n '/^Global options:/,/^$/{/^  -/p}' <<<"$help" | grep -o -- '--[a-z-]*' | sort -u)
+check "$(LC_ALL=C sort <<<"$commands" | paste -sd' ' -)" ""
+for cmd in $commands; do
+  # The command's own options are those of its usage lines.
+  own=$("$program" help "$cmd" | sed '/^$/q' | grep -o -- '--[a-z-]*' | sort -u)
+  expected=$(printf '%s\n' "$globals" "$own" | sed '/^$/d' | LC_ALL=C sort -u | paste -sd' ' -)
+  check "$expected" "$cmd" --
+  if ! grep -q "^\.B kpath $cmd\b" "$manual"; then
+    echo "FAIL: the manual page has no synopsis of kpath $cmd"
+    failures=$((failures + 1))
+  fi
+  for option in $own; do
+    if ! grep -qF -- "${option//-/\\-}" "$manual"; then
+      echo "FAIL: the manual page does not describe $option of kpath $cmd"
+      failures=$((failures + 1))
+    fi
+  done
+done
+for option in $globals; do
+  if ! grep -qF -- "${option//-/\\-}" "$manual"; then
+    echo "FAIL: the manual page does not describe $option"
+    failures=$((failures + 1))
+  fi
+done
+if [ -n "$(groff -man -Tutf8 -ww -z "$manual" 2>&1)" ]; then
+  echo "FAIL: groff warns about the manual page:"
+  groff -man -Tutf8 -ww -z "$manual"
+  failures=$((failures + 1))
+fi
 
 if [ $failures -ne 0 ]; then
   echo "$failures completion case(s) failed"

@@ -130,11 +130,10 @@ TEST(KpathCacheTexts, TheLibraryStillWritesWhatCacheCheckReads) {
       EXPECT_TRUE(startsWithOneOf(e.text)) << b.what << ": " << e.text;
     }
   }
+  // A missing file is refused before the library is asked.
   bxtools::JsonValue missing = cacheCheck(work / "absent.cache", tree, demoPath(), 1);
-  ASSERT_GT(missing["errors"].size(), 0u);
-  for (const bxtools::JsonValue& e : missing["errors"].items) {
-    EXPECT_TRUE(startsWithOneOf(e.text)) << e.text;
-  }
+  ASSERT_EQ(missing["errors"].size(), 1u);
+  EXPECT_EQ(missing["errors"][0].text, (work / "absent.cache") + ": No such file or directory");
 }
 
 // Counts the listings the file system is asked for.
@@ -185,7 +184,11 @@ TEST(KpathPath, ThePathComesFromTheOptionElseFromKpath) {
             tree + "/base/area.k\n");
   bxtools::RunResult none = runKpath({"which", "area"}, tree);
   EXPECT_EQ(none.exitCode, 1);
-  EXPECT_EQ(none.err, "kpath: area: not found\n");
+  EXPECT_EQ(none.err,
+            "kpath: warning: the path is empty; give it with --path DIR:DIR... or set KPATH\n"
+            "kpath: area: not found\n");
+  // An empty $KPATH is an empty path too.
+  EXPECT_EQ(runKpath({"which", "area"}, tree, {{"KPATH", ""}}).err, none.err);
 }
 
 TEST(KpathPath, LibraryWarningsAreShownAsKpathWarnings) {
@@ -198,6 +201,9 @@ TEST(KpathPath, LibraryWarningsAreShownAsKpathWarnings) {
                        "\nkpath: warning: Method directories not allowed in Keldra path: " +
                        (t / "lib/@C") + "\n");
 }
+
+// How long a watch test waits for one line.
+constexpr int kLineTimeoutMs = 3000;
 
 // kpath watch in a child process, read line by line.
 class Watcher {
@@ -234,8 +240,9 @@ class Watcher {
     if (out_ >= 0) close(out_);
     if (err_ >= 0) close(err_);
   }
-  // The next line of stdout or stderr; empty at the end. A guard of 30
-  // seconds keeps a broken build from hanging the test run.
+  // The next line of stdout or stderr; empty at the end or when none comes
+  // within kLineTimeoutMs: the watcher refreshes every 50 ms, so a broken
+  // build fails in seconds rather than hanging the test run.
   std::string nextLine(bool fromStderr) {
     int fd = fromStderr ? err_ : out_;
     std::string& buffer = fromStderr ? errBuffer_ : outBuffer_;
@@ -247,7 +254,7 @@ class Watcher {
         return line;
       }
       struct pollfd p = {fd, POLLIN, 0};
-      if (poll(&p, 1, 30000) <= 0) return std::string();
+      if (poll(&p, 1, kLineTimeoutMs) <= 0) return std::string();
       char chunk[1024];
       ssize_t n = read(fd, chunk, sizeof chunk);
       if (n <= 0) return std::string();
@@ -283,7 +290,7 @@ TEST(KpathWatch, PrintsChangesUntilInterrupted) {
   EXPECT_EQ(w.nextLine(false), "added    " + (t / "lib/@New"));
   ASSERT_EQ(system(("rm -r '" + (t / "lib/@Old") + "'").c_str()), 0);
   EXPECT_EQ(w.nextLine(false), "removed  " + (t / "lib/@Old"));
-  EXPECT_EQ(w.interrupt(), 0);
+  EXPECT_EQ(w.interrupt(), 130);
 }
 
 TEST(KpathWatch, JsonGivesOneObjectPerLine) {
@@ -295,7 +302,7 @@ TEST(KpathWatch, JsonGivesOneObjectPerLine) {
   ASSERT_EQ(unlink((t / "lib/f.k").c_str()), 0);
   EXPECT_EQ(w.nextLine(false), "{\"event\": \"changed\", \"dir\": \"" + (t / "lib") +
                                    "\", \"added\": [], \"removed\": [\"f.k\"]}");
-  EXPECT_EQ(w.interrupt(), 0);
+  EXPECT_EQ(w.interrupt(), 130);
 }
 
 }  // namespace

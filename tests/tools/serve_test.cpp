@@ -150,6 +150,7 @@ struct Tree {
     t.makeFile("lib/@Shape/Shape.k", "classdef Shape\nend\n");
     t.makeFile("lib/@Shape/draw.k");
     t.makeFile("lib/+geo/distance.k");
+    t.makeFile("lib/+geo/@Point/Point.k", "classdef Point\nend\n");
     t.makeFile("base/area.k");
     t.makeFile("base/area.p");
     t.makeFile("base/private/check.k");
@@ -179,6 +180,8 @@ TEST(KpathServe, EachResultIsTheObjectTheCommandPrintsWithJson) {
        R"({"name":"helper","all":true,"from":"lib"})",
        {"which", "-a", "helper", "--from", "lib"}},
       {"which", R"({"name":"geo.distance"})", {"which", "geo.distance"}},
+      {"which", R"({"name":"geo.Point","all":true})", {"which", "-a", "geo.Point"}},
+      {"which", R"({"name":"script","all":true})", {"which", "-a", "script"}},
       {"which", R"({"name":"nosuch","all":true})", {"which", "-a", "nosuch"}},
       {"class", R"({"name":"Shape"})", {"class", "Shape"}},
       {"class", R"({"name":"Nothing"})", {"class", "Nothing"}},
@@ -189,30 +192,36 @@ TEST(KpathServe, EachResultIsTheObjectTheCommandPrintsWithJson) {
       {"ls", R"({"private":true,"dir":"base"})", {"ls", "--private", "base"}},
       {"path", "{}", {"path"}},
   };
-  ServeProcess server(tree.globals(), tree.t.path());
-  int id = 0;
-  for (const Case& c : cases) {
-    ++id;
-    std::string response =
-        server.ask(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + c.method +
-                   R"(","params":)" + c.params + "}");
-    JsonValue r = parsed(response);
-    ASSERT_TRUE(r.isObject()) << response;
-    ASSERT_NE(r.find("result"), nullptr) << response;
-    EXPECT_EQ(r.find("jsonrpc")->text, "2.0");
-    EXPECT_EQ(r.find("id")->text, std::to_string(id));
-    std::vector<std::string> args = tree.globals();
-    args.insert(args.end(), c.command.begin(), c.command.end());
-    args.push_back("--json");
-    bxtools::RunResult cli = bxtools::runKpath(args, tree.t.path());
-    // The command prints it indented; on the protocol's one line it is the
-    // same text in the compact form, byte for byte.
-    EXPECT_EQ(kpath::compactJson(*r.find("result")), kpath::compactJson(parsed(cli.out)))
-        << c.method << " " << c.params;
-    std::string result = response.substr(response.find("\"result\": ") + 10);
-    EXPECT_EQ(result, kpath::compactJson(parsed(cli.out)) + "}") << c.method << " " << c.params;
+  // The current directory off the path, and on it too (a file reached both
+  // ways is one candidate).
+  for (const std::vector<std::string>& globals :
+       {tree.globals(), std::vector<std::string>{"--path", "home:lib:base", "--cwd", "home"}}) {
+    ServeProcess server(globals, tree.t.path());
+    int id = 0;
+    for (const Case& c : cases) {
+      ++id;
+      std::string response =
+          server.ask(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" +
+                     c.method + R"(","params":)" + c.params + "}");
+      JsonValue r = parsed(response);
+      ASSERT_TRUE(r.isObject()) << response;
+      ASSERT_NE(r.find("result"), nullptr) << response;
+      EXPECT_EQ(r.find("jsonrpc")->text, "2.0");
+      EXPECT_EQ(r.find("id")->text, std::to_string(id));
+      std::vector<std::string> args = globals;
+      args.insert(args.end(), c.command.begin(), c.command.end());
+      args.push_back("--json");
+      bxtools::RunResult cli = bxtools::runKpath(args, tree.t.path());
+      // The command prints it indented; on the protocol's one line it is the
+      // same text in the compact form, byte for byte.
+      EXPECT_EQ(kpath::compactJson(*r.find("result")), kpath::compactJson(parsed(cli.out)))
+          << globals[1] << ": " << c.method << " " << c.params;
+      std::string result = response.substr(response.find("\"result\": ") + 10);
+      EXPECT_EQ(result, kpath::compactJson(parsed(cli.out)) + "}")
+          << globals[1] << ": " << c.method << " " << c.params;
+    }
+    EXPECT_EQ(server.wait(), 0);
   }
-  EXPECT_EQ(server.wait(), 0);
 }
 
 TEST(KpathServe, ErrorsGetTheStandardCodesAndTheLoopGoesOn) {
@@ -317,7 +326,8 @@ TEST(KpathServe, ABadStartIsAUsageErrorBeforeAnyRequest) {
   EXPECT_NE(unknownCwd.errors().find("--cwd nowhere"), std::string::npos);
   ServeProcess operand({"extra"}, tree.t.path());
   EXPECT_EQ(operand.wait(), 2);
-  EXPECT_EQ(operand.errors(), "kpath: serve: unexpected argument 'extra' (see kpath --help)\n");
+  EXPECT_EQ(operand.errors(),
+            "kpath: error: serve: unexpected argument 'extra' (see kpath --help)\n");
 }
 
 TEST(KpathServe, AFileAddedBetweenTwoRequestsIsFoundAfterTheRefresh) {

@@ -1,5 +1,7 @@
 // kpath: resolves names on a search path the way the runtime does.
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,6 +14,23 @@
 #include "options.h"
 #include "serve.h"
 
+namespace {
+
+// Flushes and closes stdout; a write that failed (a full disk, a closed
+// pipe) is an error, as it is for cat and ls.
+bool finishOutput() {
+  bool failed = fflush(stdout) != 0 || ferror(stdout) != 0;
+  int error = errno;
+  if (fclose(stdout) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  if (failed) kpath::message("error", std::string("cannot write the output: ") + strerror(error));
+  return !failed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace kpath;
   Options options;
@@ -19,12 +38,12 @@ int main(int argc, char** argv) {
   options.startDir = getcwd(start, sizeof start) != nullptr ? start : "/";
   std::string error;
   if (!parseOptions(argc, argv, options, error)) {
-    fprintf(stderr, "kpath: %s (see kpath --help)\n", error.c_str());
+    fprintf(stderr, "kpath: error: %s (see kpath --help)\n", error.c_str());
     return kExitUsage;
   }
   if (options.version) {
     printf("kpath (libbxkpath %s, built %s)\n", libbxkpath_version, libbxkpath_build_date);
-    return kExitOk;
+    return finishOutput() ? kExitOk : kExitFailure;
   }
   if (options.command == "help" && !options.help) {
     fputs(helpText(options.operands.empty() ? std::string() : options.operands[0]), stdout);
@@ -32,11 +51,11 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     fputs(helpText(options.command), stdout);
-    return kExitOk;
+    return finishOutput() ? kExitOk : kExitFailure;
   }
   Context ctx;
   if (!resolveContext(options, ctx, error)) {
-    fprintf(stderr, "kpath: %s (see kpath --help)\n", error.c_str());
+    fprintf(stderr, "kpath: error: %s (see kpath --help)\n", error.c_str());
     return kExitUsage;
   }
   installHost();
@@ -61,7 +80,7 @@ int main(int argc, char** argv) {
   } else if (c == "complete") {
     code = runComplete(ctx);
   }
-  fflush(stdout);
+  if (!finishOutput()) code = kExitFailure;
   kpTerminate();
   return code;
 }

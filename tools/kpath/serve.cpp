@@ -253,9 +253,14 @@ std::string Server::answer(const JsonValue& request) {
       query.all = boolParam(params, "all");
       query.from = stringParam(params, "from");
       WhichReport report = gatherWhich(ctx_, path_, query);
-      outcome = report.searched ? Outcome::success(whichJson(report))
-                                : Outcome::failure(kRpcInvalidParams,
-                                                   "which: cannot search for '" + query.name + "'");
+      if (!report.tooLong.empty()) {
+        outcome = Outcome::failure(kRpcInvalidParams, "which: " + report.tooLong);
+      } else if (!report.searched) {
+        outcome =
+            Outcome::failure(kRpcInvalidParams, "which: cannot search for '" + query.name + "'");
+      } else {
+        outcome = Outcome::success(whichJson(report));
+      }
     }
   } else if (m == "class") {
     ClassQuery query;
@@ -333,12 +338,12 @@ int runServe(Context& ctx) {
     response += '\n';
     if (fwrite(response.data(), 1, response.size(), stdout) != response.size() ||
         fflush(stdout) != 0) {
-      message(nullptr, std::string("serve: cannot write the response: ") + strerror(errno));
+      message("error", std::string("serve: cannot write the response: ") + strerror(errno));
       return kExitFailure;
     }
   }
   if (ferror(stdin)) {
-    message(nullptr, std::string("serve: cannot read the requests: ") + strerror(errno));
+    message("error", std::string("serve: cannot read the requests: ") + strerror(errno));
     return kExitFailure;
   }
   return kExitOk;

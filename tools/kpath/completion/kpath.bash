@@ -46,8 +46,9 @@ _kpath() {
   ((nwords > 1)) && prev=${_kpath_words[nwords - 2]}
   local program=${_kpath_words[0]}
 
-  local commands="which path shadows class ls cache watch serve help"
-  local globals="--path --cwd --ext --cache --root --json --help --version"
+  local commands="which path shadows class ls cache watch serve help complete"
+  local globals="--path --cwd --ext --cache --root --case-sensitive --ignore-case --json --help
+    --version"
 
   # The command, the cache subcommand, the operands so far and the options
   # that choose the path (handed on to kpath complete).
@@ -117,9 +118,9 @@ _kpath() {
     -*)
       local own=
       case $cmd in
-        which) own="--from --all -a" ;;
+        which) own="--from --all --long --quiet" ;;
         ls) own="--methods --private" ;;
-        watch) own="--interval" ;;
+        watch) own="--interval --files" ;;
       esac
       _kpath_reply_lines "$cur" "" < <(compgen -W "$globals $own" -- "$cur")
       return
@@ -130,7 +131,8 @@ _kpath() {
     "") _kpath_reply_lines "$cur" "" < <(compgen -W "$commands" -- "$cur") ;;
     help) ((operands == 0)) && _kpath_reply_lines "$cur" "" < <(compgen -W "$commands" -- "$cur") ;;
     which | class)
-      if ((operands == 0)); then
+      # which takes any number of names, class one.
+      if [[ $cmd == which ]] || ((operands == 0)); then
         _kpath_reply_lines "$cur" "" < <("$program" "${pathOptions[@]}" complete -- "$cur" 2>/dev/null)
       fi
       ;;
