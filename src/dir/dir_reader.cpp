@@ -50,13 +50,18 @@ void openListing(DirReader& reader, PathMgr* path, const char* dirName) {
   reader.close();
   reader.path = path;
   reader.dirName = dirName;
+  reader.failed = false;
   bool hidden = path->hasFlag(kCwdHidden) && namesHiddenCurrentDir(path, dirName);
-  if (!hidden) reader.names = path->callReadDirectory(dirName, &reader.attributes);
+  if (!hidden) {
+    reader.names = path->callReadDirectory(dirName, &reader.attributes);
+    reader.failed = reader.names == nullptr;
+  }
   if (reader.names == nullptr) {
     reader.names = static_cast<char*>(hostCalloc(1, 1));
     if (reader.names == nullptr) {
       sendError("Cannot allocate memory", nullptr);
       reader.names = emptyListing;
+      reader.failed = true;
     }
   }
   reader.cursor = reader.names;

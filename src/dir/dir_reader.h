@@ -35,6 +35,9 @@ struct DirReader {
   size_t namesBytes = 0;
   size_t attributeCount = 0;
   size_t dirNameLength = 0;
+  // The host gave no listing (or none could be allocated): the walk sees
+  // an empty directory, but the read must not count as current.
+  bool failed = false;
 
   DirReader() = default;
   DirReader(const DirReader&) = delete;

@@ -190,7 +190,7 @@ void initialRead(PathAllDirItemInfo* dir, bool freeze) {
   DirReader reader;
   openListing(reader, dir->path, name);
   dir->populate(reader, freeze);
-  dir->refreshState = (dir->refreshState == DirNeverRead && freeze) ? DirFrozen : DirCurrent;
+  dir->refreshState = settledState(dir->refreshState == DirNeverRead && freeze, reader);
 }
 
 // ---- Mark and sweep.

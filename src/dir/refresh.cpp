@@ -22,6 +22,14 @@ constexpr uint32_t kTrackingStopped = 5;
 
 }  // namespace
 
+int32_t settledState(bool frozen, const DirReader& reader) {
+  if (frozen) return DirFrozen;
+  // A listing the host could not give was read as empty; the directory
+  // stays due for a re-read, so the next refresh lists it again instead of
+  // trusting an unchanged time stamp.
+  return reader.failed ? DirStale : DirCurrent;
+}
+
 bool pathDirPreFrozen(const PathAllDirItemInfo* dir) {
   return dir->pathDir != nullptr && dir->pathDir->preFrozen;
 }
@@ -102,7 +110,7 @@ void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
   dir->rescan(reader, request);
   sweepChildren(dir);
   if (dir->path->valid) dir->path->notifyListeners(kpEventDirReloaded, dir);
-  dir->refreshState = request.freezeAfter ? DirFrozen : DirCurrent;
+  dir->refreshState = settledState(request.freezeAfter != 0, reader);
 }
 
 bool refreshDir(PathAllDirItemInfo* dir, RefreshRequest& request) {

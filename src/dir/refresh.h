@@ -8,6 +8,7 @@
 
 class PathAllDirItemInfo;
 class PathDirItemInfo;
+struct DirReader;
 
 struct RefreshRequest {
   uint32_t type;        // a kpDirRefreshType value
@@ -28,6 +29,9 @@ void refreshTree(PathAllDirItemInfo* dir, kpDirRefreshType type);
 void setChangedState(PathAllDirItemInfo* dir, int32_t state);
 void setTreeChangedState(PathAllDirItemInfo* dir, int32_t state);
 void reloadRelativeDir(PathDirItemInfo* dir);
+// The state a directory takes after a read with this reader: frozen when
+// asked, else current, or still stale when the listing failed.
+int32_t settledState(bool frozen, const DirReader& reader);
 // preFrozen of the directory's path directory.
 bool pathDirPreFrozen(const PathAllDirItemInfo* dir);
 

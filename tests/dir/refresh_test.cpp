@@ -683,6 +683,75 @@ TEST_F(RefreshTest, AReadAgainAnnouncesClassDirectoriesThatCameAndWent) {
   EXPECT_TRUE(holdsFile(kpFindDirFullName(path, "/a/@New"), "N.k"));
 }
 
+// A listing the host could not give is read as empty, but the directory is
+// not trusted afterwards: refreshes list it again, with an unchanged time
+// stamp, until a listing comes back, and listeners hear of what returns.
+struct FailedListing {
+  const char* name;
+  bool failsAtFirstRead;  // else the listing fails at a read again
+};
+
+void PrintTo(const FailedListing& c, std::ostream* os) { *os << c.name; }
+
+class FailedListingIsRetried : public RefreshTest,
+                               public ::testing::WithParamInterface<FailedListing> {};
+
+TEST_P(FailedListingIsRetried, UntilTheHostListsTheDirectoryAgain) {
+  kpPath path = makePath();
+  host().addTree({"/a/f.k", "/a/@Q/Q.k"});
+  const long stamp = now() - 100;
+  host().setModificationTime("/a", stamp);
+  host().setModificationTime("/a/@Q", stamp);
+  if (GetParam().failsAtFirstRead) host().setListingFails("/a", true);
+  kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
+  ASSERT_EQ(kpGetDirType(a), kpDirPath);
+  if (!GetParam().failsAtFirstRead) {
+    EXPECT_TRUE(holdsFile(a, "f.k"));
+    host().setListingFails("/a", true);
+    kpRefreshDirectory(a, kpRefreshForce);
+  }
+  EXPECT_FALSE(holdsFile(a, "f.k"));
+  EXPECT_FALSE(holdsClassDir(a, "Q"));
+  EXPECT_EQ(stateOf(a), DirStale);
+
+  // Still failing: every refresh asks for the listing again.
+  host().resetCalls();
+  kpRefreshDirectory(a, kpRefreshIfChanged);
+  kpRefreshDirectory(a, kpRefreshIfChanged);
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 2u);
+  EXPECT_FALSE(holdsFile(a, "f.k"));
+
+  // Restored with the same time stamp (permissions changed back).
+  host().setListingFails("/a", false);
+  host().setModificationTime("/a", stamp);
+  kpRegisterPathInterest(path, FakeHost::listener());
+  host().clearEvents();
+  host().resetCalls();
+  kpRefreshDirectory(a, kpRefreshIfChanged);
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 1u);
+  EXPECT_TRUE(holdsFile(a, "f.k"));
+  EXPECT_TRUE(holdsClassDir(a, "Q"));
+  EXPECT_EQ(stateOf(a), DirCurrent);
+  std::vector<std::string> seen;
+  for (const EventRecord& r : host().events()) {
+    seen.push_back(std::string(bxtest::eventName(r.event)) + " " + r.dirName);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"RefreshBegin /a", "DirAdded /a/@Q", "DirReloaded /a",
+                                            "RefreshEnd /a"}));
+
+  // Once listed, the directory is trusted again while its stamp stays.
+  host().resetCalls();
+  kpRefreshDirectory(a, kpRefreshIfChanged);
+  EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtFirstReadOrReadAgain, FailedListingIsRetried,
+                         ::testing::Values(FailedListing{"AtFirstRead", true},
+                                           FailedListing{"AtReadAgain", false}),
+                         [](const ::testing::TestParamInfo<FailedListing>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(RefreshTest, ReloadMessagesNameEachDirectoryReadAgainOnlyWhileEnabled) {
   kpPath path = makePath();
   host().addTree({"/a/f.k", "/a/@Q/Q.k", "/b/g.k", "/c/h.k"});

@@ -398,13 +398,14 @@ TEST_F(CurrentDirTest, RelativeDirectoriesAreReadAgainAgainstTheNewCurrentDirect
                                                 "isDirectory rel/@C", "modificationTime rel/@C"}));
   EXPECT_TRUE(holdsFile(rel, "r.k"));
 
-  // One that no longer exists is read as empty; a frozen one is read too
-  // and is no longer frozen.
+  // One that no longer exists is read as empty and stays due for a read
+  // (its listing failed); a frozen one is read too and is no longer frozen.
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "gone"), 1u);
   EXPECT_EQ(childCount(gone), 0u);
+  EXPECT_EQ(gone.get()->refreshState, DirStale);
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "frz"), 1u);
   EXPECT_FALSE(kpIsFrozen(frz));
-  for (const kpDir& dir : {rel, gone, frz}) EXPECT_EQ(dir.get()->refreshState, DirCurrent);
+  for (const kpDir& dir : {rel, frz}) EXPECT_EQ(dir.get()->refreshState, DirCurrent);
   EXPECT_EQ(listOf(path), (std::vector<std::string>{"/new", "rel", "gone", "frz"}));
 }
 
