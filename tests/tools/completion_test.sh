@@ -3,7 +3,8 @@
 # is called with COMP_WORDS split as bash splits them (':' and '=' are words
 # of their own) and its COMPREPLY compared with what is due. Then the
 # commands and options that kpath's own help lists are checked against what
-# the completion offers and what the manual page describes.
+# the completion offers and what the manual page describes, and kpath help
+# and -V against --help and --version.
 #
 #   completion_test.sh KPATH_PROGRAM COMPLETION_SCRIPT MANUAL_PAGE
 set -uo pipefail
@@ -91,6 +92,11 @@ commands=$(sed -n '/^Commands:/,/^$/{/^  [a-z]/p}' <<<"$help" | awk '{print $1}'
 globals=$(sed -n '/^Global options:/,/^$/{/^  -/p}' <<<"$help" | grep -o -- '--[a-z-]*' | sort -u)
 check "$(LC_ALL=C sort <<<"$commands" | paste -sd' ' -)" ""
 for cmd in $commands; do
+  # kpath help COMMAND is COMMAND --help.
+  if [ "$("$program" help "$cmd")" != "$("$program" "$cmd" --help)" ]; then
+    echo "FAIL: kpath help $cmd differs from kpath $cmd --help"
+    failures=$((failures + 1))
+  fi
   # The command's own options are those of its usage lines.
   own=$("$program" help "$cmd" | sed '/^$/q' | grep -o -- '--[a-z-]*' | sort -u)
   expected=$(printf '%s\n' "$globals" "$own" | sed '/^$/d' | LC_ALL=C sort -u | paste -sd' ' -)
@@ -112,7 +118,23 @@ for option in $globals; do
     failures=$((failures + 1))
   fi
 done
-if [ -n "$(groff -man -Tutf8 -ww -z "$manual" 2>&1)" ]; then
+# The other conventions: help of an unknown command is a usage error, -V
+# is --version.
+"$program" help frob >/dev/null 2>&1
+status=$?
+if [ $status -ne 2 ]; then
+  echo "FAIL: kpath help frob exits $status, expected 2"
+  failures=$((failures + 1))
+fi
+version=$("$program" -V)
+if [[ $version != "kpath (libbxkpath "* || $version != "$("$program" --version)" ]]; then
+  echo "FAIL: kpath -V gives '$version'"
+  failures=$((failures + 1))
+fi
+# groff (Debian: groff-base) checks the roff itself where it is installed.
+if ! command -v groff >/dev/null; then
+  echo "note: groff is not installed; the manual page's roff is not checked"
+elif [ -n "$(groff -man -Tutf8 -ww -z "$manual" 2>&1)" ]; then
   echo "FAIL: groff warns about the manual page:"
   groff -man -Tutf8 -ww -z "$manual"
   failures=$((failures + 1))

@@ -100,6 +100,12 @@ class ServeProcess {
     return nextLine();
   }
 
+  // The client stops reading: the program's writes meet a closed pipe.
+  void closeOutput() {
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+  }
+
   void closeInput() {
     if (in_ >= 0) close(in_);
     in_ = -1;
@@ -317,6 +323,15 @@ TEST(KpathServe, TheEndOfInputEndsItWithExitZero) {
   EXPECT_EQ(server.nextLine(), "");
   EXPECT_EQ(server.wait(), 0);
   EXPECT_EQ(server.errors(), "");
+}
+
+TEST(KpathServe, AClientThatGoesAwayEndsItWithOneErrorAndExitOne) {
+  Tree tree;
+  ServeProcess server(tree.globals(), tree.t.path());
+  server.closeOutput();
+  server.send("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"path\"}\n");
+  EXPECT_EQ(server.wait(), 1);
+  EXPECT_EQ(server.errors(), "kpath: error: cannot write the output: Broken pipe\n");
 }
 
 TEST(KpathServe, ABadStartIsAUsageErrorBeforeAnyRequest) {

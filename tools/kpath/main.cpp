@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   }
   if (options.command == "help" && !options.help) {
     fputs(helpText(options.operands.empty() ? std::string() : options.operands[0]), stdout);
-    return kExitOk;
+    return finishOutput() ? kExitOk : kExitFailure;
   }
   if (options.help) {
     fputs(helpText(options.command), stdout);

@@ -336,9 +336,10 @@ int runServe(Context& ctx) {
             : server.handle(line);
     if (response.empty()) continue;
     response += '\n';
+    // A response that cannot be written ends the server; the caller reports
+    // the failed output once, as for every command.
     if (fwrite(response.data(), 1, response.size(), stdout) != response.size() ||
         fflush(stdout) != 0) {
-      message("error", std::string("serve: cannot write the response: ") + strerror(errno));
       return kExitFailure;
     }
   }
