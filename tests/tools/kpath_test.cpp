@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -291,6 +293,56 @@ TEST(KpathWatch, PrintsChangesUntilInterrupted) {
   ASSERT_EQ(system(("rm -r '" + (t / "lib/@Old") + "'").c_str()), 0);
   EXPECT_EQ(w.nextLine(false), "removed  " + (t / "lib/@Old"));
   EXPECT_EQ(w.interrupt(), 130);
+}
+
+TEST(KpathWatch, APathDirectoryDeletedFromDiskIsReportedRemovedEvenWhenEmpty) {
+  bxtest::TempDir t;
+  t.makeFile("lib/f.k");
+  t.makeFile("lib/@C/C.k");
+  t.makeDir("empty");
+  t.makeDir("home");
+  Watcher w({"watch", "--interval", "0.05", "--cwd", "home", "--path", "lib:empty"}, t.path());
+  ASSERT_EQ(w.nextLine(true), "kpath: watching 3 directories; interrupt (Ctrl-C) to stop");
+  ASSERT_EQ(rmdir((t / "empty").c_str()), 0);
+  EXPECT_EQ(w.nextLine(false), "removed  " + (t / "empty"));
+  // Once, for the directory and what lay below it (moved away in one step,
+  // so that no refresh sees it half deleted).
+  ASSERT_EQ(rename((t / "lib").c_str(), (t / "gone").c_str()), 0);
+  EXPECT_EQ(w.nextLine(false), "removed  " + (t / "lib"));
+  t.makeFile("probe/p.k");  // nothing watched: no further line comes
+  EXPECT_EQ(w.interrupt(), 130);
+  EXPECT_EQ(w.nextLine(false), "");
+}
+
+// A file edited in place leaves its directory's time stamp alone: only
+// --files sees it. The file's stamp is set in the past first, so that the
+// edit moves it whatever the second.
+TEST(KpathWatch, FilesReportsAFileEditedInPlace) {
+  for (bool files : {true, false}) {
+    bxtest::TempDir t;
+    std::string f = t.makeFile("lib/f.k", "function f\n");
+    t.makeFile("lib/g.k");
+    t.makeDir("home");
+    struct timespec past[2] = {{time(nullptr) - 100, 0}, {time(nullptr) - 100, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), past, 0), 0);
+    std::vector<std::string> args = {"watch", "--interval", "0.05", "--cwd",
+                                     "home",  "--path",     "lib"};
+    if (files) args.push_back("--files");
+    Watcher w(args, t.path());
+    ASSERT_EQ(w.nextLine(true), files
+                                    ? "kpath: watching 2 directories and 2 files; interrupt "
+                                      "(Ctrl-C) to stop"
+                                    : "kpath: watching 2 directories; interrupt (Ctrl-C) to stop");
+    bxtools::writeFile(f, "function f\ndisp 1\n");
+    if (files) {
+      EXPECT_EQ(w.nextLine(false), "edited   " + f);
+    }
+    // Without --files, a later change comes with no edit line around it.
+    t.makeFile("lib/h.k");
+    EXPECT_EQ(w.nextLine(false), "changed  " + (t / "lib") + "  +h.k");
+    EXPECT_EQ(w.interrupt(), 130);
+    EXPECT_EQ(w.nextLine(false), "");
+  }
 }
 
 TEST(KpathWatch, JsonGivesOneObjectPerLine) {

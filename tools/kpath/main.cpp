@@ -1,5 +1,6 @@
 // kpath: resolves names on a search path the way the runtime does.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -29,10 +30,26 @@ bool finishOutput() {
   return !failed;
 }
 
+// A closed standard descriptor is held by /dev/null, so that no file the
+// tool opens takes its number: stdout read-only, so that every write fails
+// and is reported; stdin and stderr as they would be used.
+void holdClosedStandardDescriptors() {
+  const int modes[3] = {O_RDONLY, O_RDONLY, O_WRONLY};
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = open("/dev/null", modes[fd]);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kpath;
+  holdClosedStandardDescriptors();
   Options options;
   char start[4096];
   options.startDir = getcwd(start, sizeof start) != nullptr ? start : "/";

@@ -38,6 +38,10 @@ std::map<std::string, long> fileStamps;
 // additions and removals).
 std::map<std::string, std::vector<std::string>> known;
 
+std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void onSignal(int signal) { stopSignal = signal; }
 
 bool exists(const std::string& dir) {
@@ -130,6 +134,19 @@ void reportGone(const std::string& name) {
   report(WatchEvent{"removed", name, {}, {}});
 }
 
+// The outermost watched directory that is gone along with name: a path
+// directory deleted with its class directories is one removal.
+std::string outermostGone(const std::string& name) {
+  std::string gone = name;
+  for (size_t slash = name.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = name.rfind('/', slash - 1)) {
+    std::string up = name.substr(0, slash);
+    if (exists(up)) break;
+    if (known.count(up) != 0) gone = up;
+  }
+  return gone;
+}
+
 void watchListener(kpEventType event, kpDir dir) {
   std::string name = dirName(dir);
   if (event == kpEventDirAdded) {
@@ -138,9 +155,7 @@ void watchListener(kpEventType event, kpDir dir) {
     report(WatchEvent{"added", name, {}, {}});
   } else if (event == kpEventDirRemoved) {
     if (known.count(name) == 0) return;  // already reported gone
-    known.erase(name);
-    forgetFilesOf(name);
-    report(WatchEvent{"removed", name, {}, {}});
+    reportGone(outermostGone(name));
   } else if (event == kpEventDirReloaded) {
     if (!exists(name)) {
       if (known.count(name) != 0) reportGone(name);
@@ -204,9 +219,11 @@ int runWatch(Context& ctx) {
   sigaction(SIGTERM, &action, nullptr);
   kpRegisteredInterest interest = kpRegisterPathInterest(path, watchListener);
   std::string files =
-      watchFiles ? " and " + std::to_string(fileStamps.size()) + " files" : std::string();
-  message(nullptr, "watching " + std::to_string(kpGetNumPathDirs(path)) + " directories" + files +
-                       "; interrupt (Ctrl-C) to stop");
+      watchFiles ? " and " + counted(fileStamps.size(), "file", "files") : std::string();
+  message(nullptr,
+          "watching " +
+              counted(static_cast<size_t>(kpGetNumPathDirs(path)), "directory", "directories") +
+              files + "; interrupt (Ctrl-C) to stop");
   double seconds = ctx.options.interval;
   while (stopSignal == 0 && !outputFailed) {
     struct timespec wait;
