@@ -154,22 +154,26 @@ void PathAllDirItemInfo::clearChildren() {
   retain();
   HostVec<PathFileItemInfo*> oldFiles;
   oldFiles.swap(files);
+  childrenChanged();
   for (PathFileItemInfo* file : oldFiles) removeEntry(file);
 
   HostVec<PathPackageDirItemInfo*> oldPackages;
   oldPackages.swap(packageDirs);
+  childrenChanged();
   for (PathPackageDirItemInfo* dir : oldPackages) {
     if (dir != nullptr) dir->dispose();
   }
 
   HostVec<PathClassDirItemInfo*> oldClasses;
   oldClasses.swap(classDirs);
+  childrenChanged();
   for (PathClassDirItemInfo* dir : oldClasses) {
     if (dir != nullptr) dir->dispose();
   }
 
   HostVec<PathSubDirItemInfo*> oldSubDirs;
   oldSubDirs.swap(subDirs);
+  childrenChanged();
   for (PathSubDirItemInfo* sub : oldSubDirs) removeEntry(sub);
 
   PathPrivateDirItemInfo* oldPrivate = privateDir;

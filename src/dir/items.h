@@ -22,6 +22,7 @@ class PathClassDirItemInfo;
 class PathPrivateDirItemInfo;
 struct DirReader;
 struct RefreshRequest;
+class ChildIndex;
 
 // Bits of PathItemInfo::flags.
 enum ItemFlag : uint32_t {
@@ -199,11 +200,16 @@ class PathAllDirItemInfo : public PathItemInfo {
   uint32_t stampTracking = 0;
   uint32_t dirFlags = 0;
   bool disposing = false;  // dispose has begun; a second call does nothing
+  // Counts every change of the four child vectors, so that an index built
+  // over them (a re-read's ChildIndex) sees edits made behind its back.
+  uint32_t childEdits = 0;
+  void childrenChanged() { ++childEdits; }
 
  protected:
   // Files one classified entry by the rules of this directory's class;
-  // shared by populate and rescan.
-  void fileEntry(DirReader& reader, bool freeze, bool keepExisting);
+  // shared by populate and rescan (which passes the index of the children
+  // it keeps when seen again).
+  void fileEntry(DirReader& reader, bool freeze, ChildIndex* known);
 };
 
 // A (list, index) pair: where a path directory sits in one list.
