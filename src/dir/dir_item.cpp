@@ -3,13 +3,14 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "host/host.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
-#include "path/path_mgr.h"
 
-PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathMgr* owner, PathAllDirItemInfo* parentDir,
-                                       const char* name, bool confirmed, int32_t type)
+PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathView* owner,
+                                       PathAllDirItemInfo* parentDir, const char* name,
+                                       bool confirmed, int32_t type)
     : PathItemInfo(cls, owner, parentDir, name, confirmed) {
   dirType = type;
 }

@@ -5,9 +5,9 @@
 #include "dir/child_index.h"
 #include "dir/dir_reader.h"
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "dir/refresh.h"
 #include "host/limits.h"
-#include "path/path_mgr.h"
 
 namespace {
 

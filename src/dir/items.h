@@ -11,7 +11,7 @@
 #include "dir/name_info.h"
 #include "host/host_vec.h"
 
-class PathMgr;
+class PathView;
 class PathInfo;
 class PathAllDirItemInfo;
 class PathDirItemInfo;
@@ -64,7 +64,7 @@ class PathItemInfo {
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
 
-  PathItemInfo(ItemClass itemClass, PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+  PathItemInfo(ItemClass itemClass, PathView* path, PathAllDirItemInfo* parent, const char* name,
                bool confirmed);
   PathItemInfo(const PathItemInfo&) = delete;
   PathItemInfo& operator=(const PathItemInfo&) = delete;
@@ -129,7 +129,7 @@ class PathItemInfo {
   PathAllDirItemInfo* parent = nullptr;
   PathNameInfo* nameInfo = nullptr;  // held while the item lives
   PathDirItemInfo* pathDir = nullptr;
-  PathMgr* path = nullptr;
+  PathView* path = nullptr;
   ItemClass itemClass;
 };
 
@@ -137,7 +137,7 @@ class PathFileItemInfo : public PathItemInfo {
  public:
   // baseName is the entry name before its extension; extension is what
   // follows the last '.' (null without one, "" for a trailing dot).
-  PathFileItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* baseName,
+  PathFileItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* baseName,
                    const char* extension, bool confirmed, uint32_t classdefState);
   // Splits an entry name into base (kBaseNameBufferSize bytes) and
   // extension; false when the base name is longer than the limit.
@@ -156,14 +156,14 @@ class PathFileItemInfo : public PathItemInfo {
 
 class PathSubDirItemInfo : public PathItemInfo {
  public:
-  PathSubDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
+  PathSubDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
   void registerAsHead() override;
   int nameCategory() const override;
 };
 
 class PathAllDirItemInfo : public PathItemInfo {
  public:
-  PathAllDirItemInfo(ItemClass itemClass, PathMgr* path, PathAllDirItemInfo* parent,
+  PathAllDirItemInfo(ItemClass itemClass, PathView* path, PathAllDirItemInfo* parent,
                      const char* name, bool confirmed, int32_t dirType);
   ~PathAllDirItemInfo() override;
 
@@ -221,7 +221,7 @@ struct Membership {
 
 class PathDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathDirItemInfo(PathMgr* path, const char* fullName, const char* simpleName, int32_t position,
+  PathDirItemInfo(PathView* path, const char* fullName, const char* simpleName, int32_t position,
                   ItemClass itemClass = ItemClass::PathDir);
   ~PathDirItemInfo() override;
   void registerAsHead() override;
@@ -245,20 +245,20 @@ class PathDirItemInfo : public PathAllDirItemInfo {
 
  protected:
   // For the null directory, which has no name.
-  explicit PathDirItemInfo(PathMgr* path);
+  explicit PathDirItemInfo(PathView* path);
 };
 
 // A path directory whose name is relative to the process's directory.
 class PathRelativeDirItemInfo : public PathDirItemInfo {
  public:
-  PathRelativeDirItemInfo(PathMgr* path, const char* fullName, const char* simpleName,
+  PathRelativeDirItemInfo(PathView* path, const char* fullName, const char* simpleName,
                           int32_t position);
 };
 
 // The null directory: no name, type 0, position -1.
 class NullDirItemInfo : public PathDirItemInfo {
  public:
-  explicit NullDirItemInfo(PathMgr* path);
+  explicit NullDirItemInfo(PathView* path);
   void registerAsHead() override {}
   char* getName(char* buffer) override { return buffer; }
   bool isNamed(const char*) override { return false; }
@@ -268,7 +268,7 @@ class NullDirItemInfo : public PathDirItemInfo {
 
 class PathPrivateDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathPrivateDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+  PathPrivateDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                          bool confirmed);
   void registerAsHead() override;
   int nameCategory() const override { return NameCategoryPrivateDirs; }
@@ -276,7 +276,8 @@ class PathPrivateDirItemInfo : public PathAllDirItemInfo {
 
 class PathClassDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathClassDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
+  PathClassDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
+                       bool confirmed);
   void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
@@ -285,13 +286,18 @@ class PathClassDirItemInfo : public PathAllDirItemInfo {
 
 class PathPackageDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathPackageDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+  PathPackageDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                          bool confirmed);
   void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
 };
+
+// The key a path directory of that (normalised) full name is filed and
+// looked up under: its last component, or the whole name when the last
+// component is empty (the root directory "/" is filed as "/").
+const char* pathDirKey(const char* fullName);
 
 // The full name of any item (entries too) into a kFullNameBufferSize buffer.
 char* fullNameOf(PathItemInfo* item, char* buffer);

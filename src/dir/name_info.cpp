@@ -4,9 +4,9 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "host/host.h"
 #include "host/limits.h"
-#include "path/path_mgr.h"
 
 const int PathNameInfo::kStorageSlot[kNameCategoryCount] = {
     // category:  0  1  2  3  4  5  6  7  8   9  10
@@ -75,14 +75,14 @@ class LowerKey {
 
 }  // namespace
 
-PathNameInfo* PathNameInfo::lookup(PathMgr* path, const char* name) {
+PathNameInfo* PathNameInfo::lookup(PathView* path, const char* name) {
   if (path == nullptr || name == nullptr) return nullptr;
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;
   return static_cast<PathNameInfo*>(path->nameTable.find(key.text()));
 }
 
-PathNameInfo* PathNameInfo::findOrCreate(PathMgr* path, const char* name) {
+PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   if (path == nullptr || name == nullptr) return nullptr;
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;

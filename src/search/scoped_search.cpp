@@ -31,8 +31,8 @@ bool isQualifiedName(const char* name) {
 kpSearch* visibleSearch(PathAllDirItemInfo* scope, const char* name, const char** extensions,
                         kpReadCheck readCheck, kpCaseSensitivity caseSensitivity,
                         SearchRoom* room) {
-  if (scope == nullptr || !pathIsUsable(scope->path)) return nullptr;
-  PathMgr* mgr = scope->path;
+  if (scope == nullptr || !pathIsUsable(pathOf(scope->path))) return nullptr;
+  PathMgr* mgr = pathOf(scope->path);
   if (isQualifiedName(name)) {
     return createSearch(mgr, name, extensions, nullScope(mgr), SearchKindAll, readCheck,
                         caseSensitivity, room);

@@ -470,7 +470,7 @@ char* nextDirectoryEntry(PathAllDirItemInfo* dir, kpSearch** slot, int* kind, in
   if (slot == nullptr) return nullptr;
   if (*slot == nullptr) {
     if (dir == nullptr) return nullptr;
-    *slot = createSearch(dir->path, nullptr, nullptr, dir, SearchKindDir, kpNoReadCheck,
+    *slot = createSearch(pathOf(dir->path), nullptr, nullptr, dir, SearchKindDir, kpNoReadCheck,
                          kpCaseSensitiveStrict);
     if (*slot == nullptr) return nullptr;
   }

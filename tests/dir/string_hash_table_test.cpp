@@ -1,6 +1,6 @@
 // The chained string table behind the path registry and the name tables:
 // sizes, growth, replacement, erasure, walking and destruction.
-#include "dir/string_hash_table.h"
+#include "host/string_hash_table.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
