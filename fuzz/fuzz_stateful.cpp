@@ -29,13 +29,9 @@
 #include <vector>
 
 #include "bxkpath.h"
-#include "dir/items.h"
-#include "dir/name_info.h"
 #include "fuzz_host.h"
 #include "host/host.h"
-#include "host/limits.h"
-#include "path/path_info.h"
-#include "path/path_mgr.h"
+#include "support/invariants.h"
 
 namespace {
 
@@ -688,130 +684,20 @@ void step(Input& in) {
   }
 }
 
-// ---- Invariants.
+// ---- Invariants (the shared structural checks).
 
-[[noreturn]] void fail(const char* what) {
-  fprintf(stderr, "invariant broken: %s\n", what);
+void require(const std::string& problem) {
+  if (problem.empty()) return;
+  fprintf(stderr, "invariant broken: %s\n", problem.c_str());
   abort();
 }
 
-// An entry of dir: in place, linked and filed under a name of its own.
-void checkEntry(PathAllDirItemInfo* dir, PathItemInfo* entry) {
-  if (entry == nullptr) fail("null entry in a directory");
-  if (entry->parent != dir) fail("entry of another directory");
-  if (!entry->linked()) fail("unlinked entry in a directory");
-  if (entry->nameInfo == nullptr || entry->nameIndex < 0 || entry->exactName()[0] == '\0') {
-    fail("entry filed without a name");
-  }
-  PathDirItemInfo* top = dir->isPathDir() ? static_cast<PathDirItemInfo*>(dir) : dir->pathDir;
-  if (entry->pathDir != top) fail("entry under another path directory");
-}
-
-void checkTree(PathAllDirItemInfo* dir, int depth) {
-  if (depth > 64) fail("directory tree too deep");
-  if (dir->refreshState < DirNeverRead || dir->refreshState > DirStale) fail("refresh state");
-  for (PathFileItemInfo* file : dir->files) checkEntry(dir, file);
-  for (PathSubDirItemInfo* sub : dir->subDirs) checkEntry(dir, sub);
-  for (PathPackageDirItemInfo* package : dir->packageDirs) {
-    checkEntry(dir, package);
-    checkTree(package, depth + 1);
-  }
-  for (PathClassDirItemInfo* cls : dir->classDirs) {
-    checkEntry(dir, cls);
-    checkTree(cls, depth + 1);
-  }
-  if (dir->privateDir != nullptr) {
-    checkEntry(dir, dir->privateDir);
-    checkTree(dir->privateDir, depth + 1);
-  }
-}
-
-void checkList(PathMgr* mgr) {
-  PathInfo* list = mgr->activeList();
-  if (list == nullptr) return;
-  for (size_t i = 0; i < list->dirs.size(); ++i) {
-    PathDirItemInfo* dir = list->dirs[i];
-    if (dir == nullptr) fail("null directory on the list");
-    if (dir->position != static_cast<int32_t>(i)) fail("list positions are not 0..n-1");
-    if (!dir->linked()) fail("a directory on the list is unlinked");
-    if (dir->path != mgr) fail("a directory on the list belongs to another path");
-    if (dir->fullNameText == nullptr || dir->fullNameText[0] == '\0') {
-      fail("a directory on the list has no name");
-    }
-    checkTree(dir, 0);
-  }
-}
-
-void checkNameTable(PathMgr* mgr) {
-  mgr->nameTable.forEach([mgr](void* value) {
-    PathNameInfo* record = static_cast<PathNameInfo*>(value);
-    if (!record->inTable || record->path != mgr) fail("name record out of place");
-    for (int category = 0; category < kNameCategoryCount; ++category) {
-      PathItemInfo* previous = nullptr;
-      int lastPosition = -1;
-      int guard = 0;
-      for (PathItemInfo* item = record->head(category); item != nullptr;
-           item = item->nextSameName) {
-        if (++guard > 100000) fail("same-name list does not end");
-        if (item->prevSameName != previous) fail("same-name list links disagree");
-        if (!item->linked()) fail("unlinked item in a same-name list");
-        if (item->nameInfo != record) fail("item filed under another name");
-        if (item->nameCategory() != category) fail("item filed in another category");
-        if (item->path != mgr) fail("item of another path in a same-name list");
-        int position = item->itemPosition();
-        if (position < 0) fail("item of a directory off the list is still filed");
-        if (position < lastPosition) {
-          fprintf(stderr, "name \"%s\", category %d:", record->lowerName, category);
-          for (PathItemInfo* at = record->head(category); at != nullptr; at = at->nextSameName) {
-            char full[kFullNameBufferSize];
-            fprintf(stderr, " %d:%s", at->itemPosition(), fullNameOf(at, full));
-          }
-          fprintf(stderr, "\n");
-          fail("same-name list out of position order");
-        }
-        lastPosition = position;
-        previous = item;
-      }
-    }
-  });
-}
-
-void checkPath(const kpPath& path) {
-  PathMgr* mgr = path.get();
-  if (mgr == nullptr) return;
-  if (!mgr->valid) {
-    if (mgr->nameTable.count() != 0) fail("a removed path keeps name records");
-    return;
-  }
-  checkList(mgr);
-  checkNameTable(mgr);
-}
-
-void checkHandle(const kpDir& dir) {
-  PathAllDirItemInfo* item = dir.get();
-  if (item == nullptr) return;
-  NameBuffer name;
-  kpGetDirName(dir, name.text);
-  if (strlen(name.text) >= KP_FULL_NAME_BUFFER_SIZE) fail("directory name overruns");
-  kpGetDirType(dir);
-  if (!kpIsDirHandleValid(dir)) return;
-  if (item->isPathDir() && item->itemClass != ItemClass::NullDir) {
-    PathDirItemInfo* pathDir = static_cast<PathDirItemInfo*>(item);
-    PathInfo* list = item->path->activeList();
-    if (pathDir->position >= 0 && (list == nullptr || list->at(pathDir->position) != pathDir)) {
-      fail("a valid directory's position does not lead back to it");
-    }
-  } else if (item->pathDir != nullptr && !item->pathDir->linked()) {
-    fail("a valid directory lies in a removed path directory");
-  }
-}
-
 void checkAll() {
-  checkPath(state->path);
-  checkPath(state->second);
-  checkPath(state->removed);
-  checkPath(state->anchor);
-  for (const kpDir& dir : state->handles) checkHandle(dir);
+  require(bxtest::checkPath(state->path));
+  require(bxtest::checkPath(state->second));
+  require(bxtest::checkPath(state->removed));
+  require(bxtest::checkPath(state->anchor));
+  for (const kpDir& dir : state->handles) require(bxtest::checkDirHandle(dir));
 }
 
 // ---- The fixed part of the tree every input starts from.

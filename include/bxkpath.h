@@ -9,6 +9,7 @@
 #define BXKPATH_H
 
 #include "bxkpath/cache.h"
+#include "bxkpath/dir.h"
 #include "bxkpath/names.h"
 #include "bxkpath/path.h"
 #include "bxkpath/search.h"

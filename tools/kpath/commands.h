@@ -1,8 +1,9 @@
-// kpath's commands. Each returns the process's exit code.
+// kpath's commands, one per file. Each builds the path it needs, gathers its
+// report, renders it and returns the process's exit code.
 #ifndef KPATH_COMMANDS_H
 #define KPATH_COMMANDS_H
 
-#include "session.h"
+#include "context.h"
 
 namespace kpath {
 
@@ -14,11 +15,6 @@ int runLs(Context& ctx);
 int runCacheWrite(Context& ctx);
 int runCacheCheck(Context& ctx);
 int runWatch(Context& ctx);
-
-// The name as the library's searches take it: package dots become '/'
-// ("geo.distance" -> "geo/distance"), except the dot of an extension in the
-// list ("geo.Point.k" -> "geo/Point.k").
-std::string searchName(const std::string& name, const std::vector<std::string>& extensions);
 
 }  // namespace kpath
 

@@ -6,8 +6,9 @@
 
 #include "bxkpath.h"
 #include "commands.h"
+#include "context.h"
+#include "messages.h"
 #include "options.h"
-#include "session.h"
 
 int main(int argc, char** argv) {
   using namespace kpath;

@@ -1,5 +1,8 @@
 #include "walk.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <algorithm>
 
 namespace kpath {
@@ -31,6 +34,37 @@ const char* kindLabel(kpDirType type) {
     default:
       return "none";
   }
+}
+
+kpDir findDir(kpPath path, const std::string& absolute) {
+  kpDir dir = kpFindDirFullName(path, absolute.c_str());
+  if (kpGetDirType(dir) != kpDirNone) return dir;
+  char resolved[PATH_MAX];
+  if (realpath(absolute.c_str(), resolved) != nullptr) {
+    dir = kpFindDirFullName(path, resolved);
+  }
+  return dir;
+}
+
+std::string cwdName(kpPath path) {
+  char buffer[KP_FULL_NAME_BUFFER_SIZE];
+  const char* name = kpGetCWDName(path, buffer, sizeof buffer);
+  return name != nullptr ? std::string(name) : std::string();
+}
+
+bool visibleHits(kpPath path, const std::string& scope, const std::string& name,
+                 const char** extensions, bool all, std::vector<Hit>& hits) {
+  kpSearch* search = kpCreateDirnameVisibleSearch(path, scope.empty() ? nullptr : scope.c_str(),
+                                                  name.c_str(), extensions, kpCheckReadable);
+  if (search == nullptr) return false;
+  char buffer[KP_FULL_NAME_BUFFER_SIZE];
+  kpDir dir;
+  while (kpFindNextFile(search, &dir, buffer) != 0) {
+    hits.push_back(Hit{buffer, kpGetDirType(dir)});
+    if (!all) break;
+  }
+  kpDestroySearch(&search);
+  return true;
 }
 
 std::vector<kpDir> pathDirs(kpPath path) {

@@ -10,12 +10,29 @@
 
 namespace kpath {
 
+// A file a search found and the kind of directory it lies in.
+struct Hit {
+  std::string file;
+  kpDirType kind;
+};
+
 // The full name of a directory (empty for the null directory).
 std::string dirName(const kpDir& dir);
 // The text after the last '/'.
 std::string lastComponent(const std::string& name);
 // "cwd", "path", "package", "class", "private" (or "none").
 const char* kindLabel(kpDirType type);
+
+// A directory of the path by the name the user gave: as written (made
+// absolute), else with symbolic links resolved.
+kpDir findDir(kpPath path, const std::string& absolute);
+// The path's current directory (empty when it has none).
+std::string cwdName(kpPath path);
+// Every file a visible search from scope (a directory name, or empty for no
+// directory) finds for name, in precedence order; at most one unless all.
+// False when the search cannot be made.
+bool visibleHits(kpPath path, const std::string& scope, const std::string& name,
+                 const char** extensions, bool all, std::vector<Hit>& hits);
 
 // The path's directories in order, the current directory first.
 std::vector<kpDir> pathDirs(kpPath path);

@@ -1,0 +1,42 @@
+// Structural checks over a path's internal structures, shared by the unit
+// tests and the stateful fuzzer.
+//
+// Each check walks the structures through the internal headers and returns
+// an empty string when they hold, else a sentence naming the first rule
+// broken. A test writes EXPECT_EQ(bxtest::checkPath(path), ""); the fuzzer
+// aborts on a non-empty answer.
+//
+// The rules: list positions are 0..n-1 and lead back to their directory;
+// every entry of a directory tree is linked, filed under a name and belongs
+// to its path directory; every same-name list reachable from the name table
+// is doubly linked, ordered by position and holds only live items of its
+// own name, category and path; a removed path keeps no name records; a
+// valid directory handle is consistent with the list.
+#ifndef BXKPATH_TESTS_SUPPORT_INVARIANTS_H
+#define BXKPATH_TESTS_SUPPORT_INVARIANTS_H
+
+#include <string>
+
+#include "bxkpath.h"
+
+class PathAllDirItemInfo;
+class PathMgr;
+
+namespace bxtest {
+
+// One directory and everything below it (files, subdirectories, class,
+// package and private directories).
+std::string checkTree(PathAllDirItemInfo* dir);
+// The active directory list of a path, with each directory's tree.
+std::string checkList(PathMgr* path);
+// The name table of a path and every same-name list it reaches.
+std::string checkNameTable(PathMgr* path);
+// All of the above for a path handle; a null handle holds trivially.
+std::string checkPath(const kpPath& path);
+// A directory handle: its name fits the promised buffer and, while valid,
+// it agrees with the list it is on.
+std::string checkDirHandle(const kpDir& dir);
+
+}  // namespace bxtest
+
+#endif

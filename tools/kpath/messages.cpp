@@ -1,0 +1,41 @@
+#include "messages.h"
+
+#include <unistd.h>
+
+#include "bxkpath/posix_host.h"
+
+namespace kpath {
+
+namespace {
+
+FILE* savedStderr = nullptr;
+
+void onError(const char* text) { message("error", text != nullptr ? text : ""); }
+void onWarning(const char* text) { message("warning", text != nullptr ? text : ""); }
+void onInfo(const char* text) { message(nullptr, text != nullptr ? text : ""); }
+
+}  // namespace
+
+FILE* messageStream() { return savedStderr != nullptr ? savedStderr : stderr; }
+
+void message(const char* kind, const std::string& text) {
+  FILE* out = messageStream();
+  if (kind != nullptr) {
+    fprintf(out, "kpath: %s: %s\n", kind, text.c_str());
+  } else {
+    fprintf(out, "kpath: %s\n", text.c_str());
+  }
+  fflush(out);
+}
+
+void installHost() {
+  if (savedStderr == nullptr) {
+    int fd = dup(fileno(stderr));
+    if (fd >= 0) savedStderr = fdopen(fd, "w");
+    if (savedStderr != nullptr) setvbuf(savedStderr, nullptr, _IONBF, 0);
+  }
+  kpPosixHostOptions options = {"kpath", messageStream(), onError, onWarning, onInfo, true};
+  kpPosixInstallHost(&options);
+}
+
+}  // namespace kpath

@@ -1,0 +1,38 @@
+// Building the path a command works on: created, the toolbox cache loaded
+// if asked, the current directory set, the directories added, with a
+// progress line on a terminal while it takes long.
+#ifndef KPATH_PATH_BUILD_H
+#define KPATH_PATH_BUILD_H
+
+#include <string>
+#include <vector>
+
+#include "bxkpath.h"
+#include "context.h"
+
+namespace kpath {
+
+struct BuildRequest {
+  const char* name = "kpath";
+  const char* preFrozenPrefix = nullptr;
+  bool loadCache = false;  // ctx.cacheFile for ctx.root
+  bool setCwd = true;
+  const std::vector<std::string>* dirs = nullptr;  // null: ctx.dirs
+  // Where the cache's load report goes; null: printed as warnings.
+  std::vector<std::string>* cacheLines = nullptr;
+};
+
+// Creates and fills a path. On failure returns the null path and sets
+// exitCode (the reason is already printed).
+kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode);
+
+// The path of the query commands: ctx's directories, through the cache when
+// --cache is given.
+kpPath openPath(Context& ctx, int& exitCode);
+
+// Reports cache diagnostic lines as warnings.
+void reportCacheLines(const std::vector<std::string>& lines);
+
+}  // namespace kpath
+
+#endif

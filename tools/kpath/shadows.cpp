@@ -1,0 +1,104 @@
+// kpath shadows: names defined in more than one place on the path.
+#include <stdio.h>
+
+#include <algorithm>
+#include <map>
+
+#include "commands.h"
+#include "names.h"
+#include "path_build.h"
+#include "reports.h"
+
+namespace kpath {
+
+namespace {
+
+// Lower-cased name -> the name as spelled first: names match ignoring case.
+using NameSet = std::map<std::string, std::string>;
+
+void addName(NameSet& names, const std::string& name) { names.emplace(lowerCase(name), name); }
+
+void addPackageNames(NameSet& names, const kpDir& package, const std::string& prefix,
+                     const char** extensions) {
+  for (const std::string& f : filesOf(package, extensions)) {
+    addName(names, prefix + "/" + withoutExtension(lastComponent(f)));
+  }
+  for (const kpDir& inner : packageDirsOf(package)) {
+    addPackageNames(names, inner, prefix + "/" + kpGetBaseDirName(inner), extensions);
+  }
+}
+
+Json hitsJson(const std::vector<Hit>& hits) {
+  Json files = Json::array();
+  for (size_t i = 0; i < hits.size(); ++i) {
+    Json hit = Json::object();
+    hit.set("file", Json::string(hits[i].file));
+    hit.set("kind", Json::string(kindLabel(hits[i].kind)));
+    hit.set("winner", Json::boolean(i == 0));
+    files.push(hit);
+  }
+  return files;
+}
+
+}  // namespace
+
+ShadowsReport gatherShadows(Context& ctx, kpPath path) {
+  NameSet names;
+  for (const kpDir& dir : pathDirs(path)) {
+    for (const std::string& f : filesOf(dir, ctx.extensionList())) {
+      addName(names, withoutExtension(lastComponent(f)));
+    }
+    for (const kpDir& c : classDirsOf(dir)) addName(names, kpGetBaseDirName(c));
+    for (const kpDir& p : packageDirsOf(dir)) {
+      addPackageNames(names, p, kpGetBaseDirName(p), ctx.extensionList());
+    }
+  }
+  ShadowsReport report;
+  for (const auto& entry : names) {
+    Shadow shadow;
+    visibleHits(path, std::string(), entry.second, ctx.extensionList(), true, shadow.hits);
+    if (shadow.hits.size() < 2) continue;
+    shadow.name = entry.second;
+    std::replace(shadow.name.begin(), shadow.name.end(), '/', '.');
+    report.shadows.push_back(shadow);
+  }
+  return report;
+}
+
+Json shadowsJson(const ShadowsReport& report) {
+  Json list = Json::array();
+  for (const Shadow& s : report.shadows) {
+    Json item = Json::object();
+    item.set("name", Json::string(s.name));
+    item.set("files", hitsJson(s.hits));
+    list.push(item);
+  }
+  Json json = Json::object();
+  json.set("shadows", list);
+  return json;
+}
+
+void printShadows(const ShadowsReport& report) {
+  for (const Shadow& s : report.shadows) {
+    printf("%s\n", s.name.c_str());
+    for (size_t i = 0; i < s.hits.size(); ++i) {
+      printf("  %-9s %-8s %s\n", i == 0 ? "winner" : "shadowed", kindLabel(s.hits[i].kind),
+             s.hits[i].file.c_str());
+    }
+  }
+}
+
+int runShadows(Context& ctx) {
+  int code;
+  kpPath path = openPath(ctx, code);
+  if (path == nullptr) return code;
+  ShadowsReport report = gatherShadows(ctx, path);
+  if (ctx.options.json) {
+    shadowsJson(report).print(stdout);
+  } else {
+    printShadows(report);
+  }
+  return kExitOk;
+}
+
+}  // namespace kpath
