@@ -13,7 +13,6 @@
 #include "dir/items.h"
 #include "dir/name_info.h"
 #include "host/limits.h"
-#include "names/path_strings.h"
 #include "path/path_mgr.h"
 #include "search/candidate_test.h"
 #include "search/iterators.h"
@@ -98,7 +97,9 @@ bool quickFirstFile(PathMgr* path, PathAllDirItemInfo* scope, const char* name,
   for (int c = 0; c < categoryCount; ++c) {
     if ((nameMask & (1u << order[c])) == 0) continue;
     for (PathItemInfo* item = record->head(order[c]); item != nullptr; item = item->nextSameName) {
-      if (compareNames(item->exactName(), parts.baseName, test.caseFlag) != 0) continue;
+      // Every name of a record folds to the record's key, as the searched
+      // name does: only an exact-case search can tell them apart.
+      if (test.caseFlag && strcmp(item->exactName(), parts.baseName) != 0) continue;
       if (item->isFile() && !item->hasFlag(kItemConfirmed))
         return false;  // confirming asks the host
       int index = matchExtension(test, item);
