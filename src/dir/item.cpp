@@ -38,7 +38,9 @@ PathItemInfo::PathItemInfo(ItemClass cls, PathView* owner, PathAllDirItemInfo* p
 }
 
 PathItemInfo::~PathItemInfo() {
-  if (pathDir != nullptr && pathDir != this) pathDir->newItems.eraseValue(this);
+  if (hasFlag(kItemAwaitingResort) && pathDir != nullptr && pathDir != this) {
+    pathDir->forgetNewItem(this);
+  }
   if (nameInfo != nullptr) nameInfo->unhold();
   PathView* owner = path;
   if (parent != nullptr) parent->releaseRef();
@@ -144,7 +146,7 @@ void PathItemInfo::linkIn() {
     }
   }
   insertRunAfter(this, this, before, head, tail);
-  if (pathDir != nullptr) pathDir->newItems.push_back(this);
+  if (pathDir != nullptr && pathDir->newItems.push_back(this)) setFlag(kItemAwaitingResort, true);
 }
 
 void PathItemInfo::resortInNameList() {

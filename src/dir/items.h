@@ -30,6 +30,7 @@ enum ItemFlag : uint32_t {
   kItemTopLevel = 1u << 1,
   kItemUnseen = 1u << 2,
   kItemConfirmed = 1u << 3,
+  kItemAwaitingResort = 1u << 4,  // listed in its path directory's newItems
 };
 
 // Bits of PathAllDirItemInfo::dirFlags.
@@ -232,6 +233,13 @@ class PathDirItemInfo : public PathAllDirItemInfo {
 
   // Sorts every item created since the last re-sort into its list.
   void resortNewItems();
+  // Takes an item that is being destroyed out of newItems. Items leave in
+  // bulk mostly before a read files new ones, and a new item that leaves
+  // again is among the latest, so the slot is looked for from the back.
+  void forgetNewItem(PathItemInfo* item);
+  // Slots of newItems looked at by forgetNewItem since the process started
+  // (tests read it to see that a re-read stays linear).
+  static uint64_t newItemSlotsSearched();
   // Re-sorts this directory's whole tree (after its position changed).
   void resortTree();
   Membership* membershipFor(PathInfo* list);

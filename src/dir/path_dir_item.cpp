@@ -52,8 +52,31 @@ Membership* PathDirItemInfo::membershipFor(PathInfo* list) {
 void PathDirItemInfo::resortNewItems() {
   // Items are taken one at a time: a re-sort never creates or destroys
   // items, but the vector is emptied only after the walk.
-  for (size_t i = 0; i < newItems.size(); ++i) newItems[i]->resortInNameList();
+  for (size_t i = 0; i < newItems.size(); ++i) {
+    PathItemInfo* item = newItems[i];
+    if (item == nullptr) continue;  // destroyed meanwhile
+    item->setFlag(kItemAwaitingResort, false);
+    item->resortInNameList();
+  }
   newItems.clear();
+}
+
+namespace {
+
+uint64_t slotsSearched = 0;
+
+}  // namespace
+
+uint64_t PathDirItemInfo::newItemSlotsSearched() { return slotsSearched; }
+
+void PathDirItemInfo::forgetNewItem(PathItemInfo* item) {
+  for (size_t i = newItems.size(); i-- > 0;) {
+    ++slotsSearched;
+    if (newItems[i] == item) {
+      newItems[i] = nullptr;
+      return;
+    }
+  }
 }
 
 namespace {

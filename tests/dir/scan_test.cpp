@@ -411,8 +411,12 @@ TEST_F(Scan, AReReadOfALargeDirectoryExaminesAFewChildrenPerEntry) {
     for (int i = 0; i < size; i += 3) host().addFile(dir + "/n" + std::to_string(i) + ".k");
 
     const uint64_t before = ChildIndex::examinedCount();
+    const uint64_t slotsBefore = PathDirItemInfo::newItemSlotsSearched();
     kpRefreshDirectory(d, kpRefreshForce);
     const uint64_t examined = ChildIndex::examinedCount() - before;
+    // The entries that leave were filed long ago: none of them is looked
+    // for among the entries the re-read has just filed.
+    EXPECT_EQ(PathDirItemInfo::newItemSlotsSearched(), slotsBefore);
     const size_t entries = host().listing(dir).size();
     // Each kept child is examined at least once (found), and a few times
     // at most.
