@@ -83,7 +83,7 @@ export BXKPATH_BENCH_DELAY_US=${BXKPATH_BENCH_DELAY_US:-100}
 echo "== building the benchmarks (Release) in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBXKPATH_BENCH=ON \
   -DBXKPATH_TESTS=OFF >/dev/null
-programs=(search path cache)
+programs=(search path cache serve)
 cmake --build "$build" --target bxkpath_bench_tree "${programs[@]/#/bxkpath_bench_}" \
   bxkpath_bench_scale kpath
 
@@ -116,6 +116,9 @@ for program in "${programs[@]}"; do
     exit 1
   }
 done
+
+echo "== kpath serve on a warm path (bench/serve_bench.cpp; not in the table)"
+grep '^serve/' "$out/serve.txt" || true
 
 scale=$(pwd)/$build/bench/bxkpath_bench_scale
 mkdir -p "$out/scale"
