@@ -67,3 +67,10 @@ step "Resolve through the cache: the toolbox is not listed, the answers stay the
   --cache "$work/toolbox.cache" --root .. which -a mean
 step "Scripts get JSON." \
   which --json -a helper
+
+# One exchange with kpath serve: a JSON-RPC request on a line of stdin, the
+# response on a line of stdout.
+request='{"jsonrpc":"2.0","id":1,"method":"which","params":{"name":"area","all":true}}'
+printf '\n%s# %s%s\n' "$bold" "Editors keep kpath serve running: one request per line, one response per line." "$plain"
+printf "\$ echo '%s' | kpath serve\n" "$request"
+echo "$request" | "$kpath" serve 2>&1 | shorten || true

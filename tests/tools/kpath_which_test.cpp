@@ -150,9 +150,11 @@ TEST(KpathClass, AClassDirectoryThatCannotBeReadIsNamedInAWarning) {
         t / "home");
     std::string dir = name == "Cls" ? t / "lib/@Cls" : t / "lib/+p/@Q";
     EXPECT_EQ(r.exitCode, 1) << name;
-    EXPECT_EQ(r.err, "kpath: warning: " + dir + ": cannot be read: Permission denied\nkpath: " +
-                         name + ": no class definition found\n")
-        << name;
+    EXPECT_NE(r.err.find("kpath: warning: Cannot read directory " + dir + ": Permission denied\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("kpath: " + name + ": no class definition found\n"), std::string::npos)
+        << r.err;
   }
 }
 

@@ -1,6 +1,4 @@
 // kpath class: the class-definition file of a class.
-#include <dirent.h>
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -13,53 +11,15 @@
 
 namespace kpath {
 
-namespace {
-
-// The class directories a qualified class name (a.b.C) names on the path:
-// @C inside +a/+b of every path directory.
-void findClassDirs(const kpDir& dir, const std::vector<std::string>& parts, size_t at,
-                   std::vector<std::string>& out) {
-  if (at + 1 == parts.size()) {
-    for (const kpDir& c : classDirsOf(dir)) {
-      if (lastComponent(dirName(c)) == "@" + parts[at]) out.push_back(dirName(c));
-    }
-    return;
-  }
-  for (const kpDir& p : packageDirsOf(dir)) {
-    if (lastComponent(dirName(p)) == "+" + parts[at]) findClassDirs(p, parts, at + 1, out);
-  }
-}
-
-// A class directory that cannot be read still counts as a class but holds
-// nothing the search can find: say which one and why.
-void warnUnreadableClassDirs(kpPath path, const std::string& name) {
-  std::vector<std::string> parts = splitList(name, '.');
-  if (parts.empty()) return;
-  std::vector<std::string> dirs;
-  for (const kpDir& d : pathDirs(path)) findClassDirs(d, parts, 0, dirs);
-  for (const std::string& d : dirs) {
-    DIR* open = opendir(d.c_str());
-    if (open != nullptr) {
-      closedir(open);
-      continue;
-    }
-    message("warning", shown(d) + ": cannot be read: " + strerror(errno));
-  }
-}
-
-}  // namespace
-
 ClassReport gatherClass(Context& ctx, kpPath path, const ClassQuery& query) {
   ClassReport report;
   report.name = query.name;
   char file[KP_FULL_NAME_BUFFER_SIZE];
   file[0] = '\0';
   report.found = kpGetClassFile(path, query.name.c_str(), file, sizeof file, ctx.extensionList());
-  if (report.found) {
-    report.file = file;
-  } else {
-    warnUnreadableClassDirs(path, query.name);
-  }
+  // A class directory that cannot be read still counts as a class but holds
+  // nothing to find; the host names it in a warning when it lists it.
+  if (report.found) report.file = file;
   return report;
 }
 
