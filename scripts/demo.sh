@@ -39,8 +39,12 @@ step "The path, in order: the current directory first, then KPATH." \
   path
 step "What code in app/ gets for 'area': lib/ comes before base/." \
   which area
-step "Every candidate: the winner first, then what it shadows." \
+step "Every candidate, one file per line: the winner first, then what it shadows." \
   which -a area
+step "The same with the winner/shadowed and kind columns." \
+  which -al area
+step "Several names at once; the exit status is 1 if any is not found." \
+  which area mean nosuch
 step "Code in app/ sees its private helper before the public one..." \
   which -a helper
 step "...which code in lib/ does not." \
