@@ -1,0 +1,23 @@
+#include "memhost/io_fns.h"
+
+namespace bxtest {
+
+const char* callbackName(Callback callback) {
+  switch (callback) {
+    case Callback::ReadDirectory:
+      return "readDirectory";
+    case Callback::DirAccessibility:
+      return "dirAccessibility";
+    case Callback::IsReadable:
+      return "isReadable";
+    case Callback::IsDirectory:
+      return "isDirectory";
+    case Callback::ModificationTime:
+      return "modificationTime";
+    case Callback::ChangeDirectory:
+      return "changeDirectory";
+  }
+  return "?";
+}
+
+}  // namespace bxtest
