@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "../../host/posix/src/allocation.h"
+#include "../../host/posix/src/posix_limits.h"
+#include "posix_host_runs.h"
 #include "support/temp_dir.h"
 #include "tools_support.h"
 
@@ -107,15 +110,32 @@ TEST(PosixDirAccessibility, MapsWhatStatSays) {
   EXPECT_EQ(kpPosixDirAccessibility(kpPath(), ""), kpDirNonexistent);
 }
 
+// Permissions are another user's view: the driver answers as "nobody".
 TEST(PosixDirAccessibility, ADirectoryWithoutPermissionIsDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  REQUIRE_PRIVILEGE_DROP();
+  bxtest::TempDir scratch;
   bxtest::TempDir t;
+  ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
   std::string closed = t.makeDir("closed");
   t.makeDir("closed/inner");
+  std::string listOnly = t.makeDir("listonly");  // may be listed, not entered
+  std::string open = t.makeDir("open");
   ASSERT_EQ(chmod(closed.c_str(), 0), 0);
-  EXPECT_EQ(kpPosixDirAccessibility(kpPath(), closed.c_str()), kpDirPermissionDenied);
-  EXPECT_EQ(kpPosixDirAccessibility(kpPath(), (closed + "/inner").c_str()), kpDirPermissionDenied);
-  chmod(closed.c_str(), 0700);
+  ASSERT_EQ(chmod(listOnly.c_str(), 0744), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+  struct Case {
+    std::string dir;
+    kpDirAccessibility expected;
+  } cases[] = {{closed, kpDirPermissionDenied},
+               {closed + "/inner", kpDirPermissionDenied},
+               {listOnly, kpDirPermissionDenied},
+               {open, kpDirAccessible}};
+  for (const Case& c : cases) {
+    bxtools::ProgramRun run =
+        bxtools::runProgram(bxtools::asNobody({bxtools::kDriver, "--access", c.dir}), scratch);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::to_string(static_cast<int>(c.expected)) + "\n") << c.dir;
+  }
 }
 
 TEST(PosixFileTests, ReadableDirectoryModificationTimeAndChangeDirectory) {
@@ -141,11 +161,19 @@ TEST(PosixFileTests, ReadableDirectoryModificationTimeAndChangeDirectory) {
 }
 
 TEST(PosixFileTests, AnUnreadableFileIsNotReadable) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  REQUIRE_PRIVILEGE_DROP();
+  bxtest::TempDir scratch;
   bxtest::TempDir t;
-  std::string file = t.makeFile("f.k", "x");
-  ASSERT_EQ(chmod(file.c_str(), 0), 0);
-  EXPECT_FALSE(kpPosixIsReadable(file.c_str()));
+  ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+  std::string closed = t.makeFile("closed.k", "x");
+  std::string open = t.makeFile("open.k", "x");
+  ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0644), 0);
+  for (const std::string& file : {closed, open}) {
+    bxtools::ProgramRun run =
+        bxtools::runProgram(bxtools::asNobody({bxtools::kDriver, "--readable", file}), scratch);
+    EXPECT_EQ(run.out, file == open ? "1\n" : "0\n") << file << run.err;
+  }
 }
 
 class PosixIsClassFile : public ::testing::Test {
@@ -180,6 +208,50 @@ TEST_F(PosixIsClassFile, AnyOtherFirstWordOrFileIsNotAClass) {
   EXPECT_FALSE(classFile("classdef C\nend\n", "C.txt"));
   EXPECT_FALSE(kpPosixIsClassFile((dir_ / "missing.k").c_str()));
   EXPECT_FALSE(kpPosixIsClassFile(nullptr));
+}
+
+// Bytes this process has read with read() so far.
+long long bytesReadSoFar() {
+  std::string io = bxtools::readFile("/proc/self/io");
+  size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : atoll(io.c_str() + at + 7);
+}
+
+TEST_F(PosixIsClassFile, OnlyRegularFilesAreOpened) {
+  alarm(30);  // opening a FIFO for reading would block: fail instead of hanging
+  std::string fifo = dir_ / "p.k";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), (dir_ / "q.k").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir_ / "z.k").c_str()), 0);
+  dir_.makeDir("d.k");
+  long long before = bytesReadSoFar();
+  for (const char* name : {"p.k", "q.k", "z.k", "d.k"}) {
+    EXPECT_FALSE(kpPosixIsClassFile((dir_ / name).c_str())) << name;
+  }
+  EXPECT_LT(bytesReadSoFar() - before, 4096);  // the reads of /proc/self/io only
+  alarm(0);
+}
+
+TEST_F(PosixIsClassFile, AtMostTheReadLimitIsRead) {
+  const size_t limit = bxposix::kClassTestReadLimit;
+  std::string endless(1 << 20, 'x');  // 1 MiB without a newline
+  std::string comments;
+  while (comments.size() + 20 < limit) comments += "% a comment line\n";
+  long long before = bytesReadSoFar();
+  EXPECT_FALSE(classFile(endless));
+  EXPECT_TRUE(classFile("classdef C " + endless));
+  EXPECT_LT(bytesReadSoFar() - before, static_cast<long long>(2 * limit + 4096));
+  // The first code line must start within the limit.
+  EXPECT_TRUE(classFile(comments + "classdef C\n"));
+  EXPECT_FALSE(classFile(comments + std::string(32, ' ') + "classdef C\n"));
+}
+
+TEST_F(PosixIsClassFile, WithoutMemoryTheAnswerIsNo) {
+  std::string file = dir_.makeFile("C.k", "classdef C\nend\n");
+  bxposix::failAllocationAt(1);
+  EXPECT_FALSE(kpPosixIsClassFile(file.c_str()));
+  bxposix::failAllocationAt(0);
+  EXPECT_TRUE(kpPosixIsClassFile(file.c_str()));
 }
 
 // Message lines: the library's warnings reach the installed functions, or

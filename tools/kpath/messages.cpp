@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "bxkpath/posix_host.h"
@@ -30,7 +31,9 @@ void message(const char* kind, const std::string& text) {
 
 void installHost() {
   if (savedStderr == nullptr) {
-    int fd = dup(fileno(stderr));
+    // Above the standard descriptors: with stdout closed, a plain dup
+    // would take descriptor 1 and the output would land on stderr.
+    int fd = fcntl(fileno(stderr), F_DUPFD_CLOEXEC, 3);
     if (fd >= 0) savedStderr = fdopen(fd, "w");
     if (savedStderr != nullptr) setvbuf(savedStderr, nullptr, _IONBF, 0);
   }

@@ -1,0 +1,84 @@
+// Running a program for the POSIX host tests: as an unprivileged user (with
+// setpriv, when the tests run as root) or under strace with injected errors,
+// with its output collected from files.
+#ifndef BXKPATH_TESTS_TOOLS_POSIX_HOST_RUNS_H
+#define BXKPATH_TESTS_TOOLS_POSIX_HOST_RUNS_H
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tools_support.h"
+
+namespace bxtools {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with its output in files of scratch (a directory only root
+// reads), so that a program run as another user can still write it.
+inline ProgramRun runProgram(const std::vector<std::string>& args, const bxtest::TempDir& scratch) {
+  std::string outName = scratch / "run.out";
+  std::string errName = scratch / "run.err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0 || err < 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  ProgramRun run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = readFile(outName);
+  run.err = readFile(errName);
+  return run;
+}
+
+inline bool onPath(const char* program) {
+  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return system(command.c_str()) == 0;
+}
+
+// The driver program: lists a directory, or answers one callback (see
+// drivers/posix_list_driver.cpp).
+const std::string kDriver = BXKPATH_POSIX_LIST_DRIVER;
+constexpr int kDriverFailed = 3;  // the adapter returned null
+
+inline std::vector<std::string> asNobody(const std::vector<std::string>& args) {
+  std::vector<std::string> run = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  run.insert(run.end(), args.begin(), args.end());
+  return run;
+}
+
+}  // namespace bxtools
+
+// Tests that need another user's view of permissions run as root and
+// drop to "nobody" with setpriv.
+#define REQUIRE_PRIVILEGE_DROP()                                                              \
+  do {                                                                                        \
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the driver as another user";       \
+    if (!bxtools::onPath("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is not installed"; \
+  } while (0)
+
+#define REQUIRE_STRACE()          \
+  if (!bxtools::onPath("strace")) \
+  GTEST_SKIP() << "strace is not installed (scripts/ensure-deps.sh strace)"
+
+#endif
