@@ -23,11 +23,6 @@ uint32_t hashBytes(uint32_t hash, const char* text) {
 
 constexpr uint32_t kHashStart = 2166136261u;
 
-// Vectors shorter than this are scanned; an index would not pay for itself.
-constexpr size_t kChildIndexMinSize = 8;
-// Tables start with this many slots and stay at most half full.
-constexpr size_t kChildTableMinSlots = 16;
-
 uint32_t finish(uint32_t hash) {
   hash ^= hash >> 16;
   hash *= 0x85ebca6bu;

@@ -55,21 +55,4 @@ bool nextEntry(DirReader& reader);
 int32_t classifyDirName(const PathView* path, const char* name);
 void classifyEntry(DirReader& reader);
 
-// Entry creation; the directory kinds read the new directory at once.
-PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool confirmed,
-                          uint32_t attribute);
-void addSubDir(PathAllDirItemInfo* dir, const char* name, bool confirmed);
-void addPackageDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
-void addClassDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
-void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
-
-// First read of a newly created directory.
-void initialRead(PathAllDirItemInfo* dir, bool freeze);
-void markChildren(PathAllDirItemInfo* dir);
-void sweepChildren(PathAllDirItemInfo* dir);
-void clearChildren(PathAllDirItemInfo* dir);
-// A listed "file" turned out to be a directory: replace it by a
-// subdirectory entry of the same name.
-void convertFileToSubDir(PathFileItemInfo* file);
-
 #endif

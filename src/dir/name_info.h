@@ -34,7 +34,7 @@ class PathNameInfo {
   static void operator delete(void* block);
   static void operator delete(void* block, size_t extra);
 
-  virtual ~PathNameInfo();
+  ~PathNameInfo();
 
   // Finds or creates the record of name in the path's table; null when
   // memory runs out.

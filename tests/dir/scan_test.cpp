@@ -10,6 +10,7 @@
 
 #include "dir/child_index.h"
 #include "dir/dir_reader.h"
+#include "dir/dir_scan.h"
 #include "dir/items.h"
 #include "dir/items_test_helpers.h"
 #include "dir/name_info.h"
