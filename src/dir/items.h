@@ -128,13 +128,13 @@ class PathItemInfo {
   uint32_t refCount = 0;
   uint32_t flags = 0;
   int32_t nameIndex = -1;
+  ItemClass itemClass;  // fills the word nameIndex begins
   PathItemInfo* nextSameName = nullptr;
   PathItemInfo* prevSameName = nullptr;
   PathAllDirItemInfo* parent = nullptr;
   PathNameInfo* nameInfo = nullptr;  // held while the item lives
   PathDirItemInfo* pathDir = nullptr;
   PathView* path = nullptr;
-  ItemClass itemClass;
 };
 
 class PathFileItemInfo : public PathItemInfo {
