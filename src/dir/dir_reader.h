@@ -38,6 +38,9 @@ struct DirReader {
   // The host gave no listing (or none could be allocated): the walk sees
   // an empty directory, but the read must not count as current.
   bool failed = false;
+  // The entry name of the file filed last from this listing (it points
+  // into names).
+  const char* lastFiledFile = nullptr;
 
   DirReader() = default;
   DirReader(const DirReader&) = delete;

@@ -66,6 +66,12 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* k
           return;
         }
       }
+      if (known == nullptr) {
+        if (reader.lastFiledFile != nullptr && strcmp(reader.lastFiledFile, reader.entry) >= 0) {
+          dirFlags |= kDirFilesMayRepeat;
+        }
+        reader.lastFiledFile = reader.entry;
+      }
       addFile(this, reader.entry, confirmed, rules.filesNeverClassdef ? 2 : reader.attribute);
       if (known != nullptr) known->noteAdded(ChildFiles);
       return;

@@ -37,6 +37,10 @@ enum ItemFlag : uint32_t {
 // Bits of PathAllDirItemInfo::dirFlags.
 enum DirFlag : uint32_t {
   kDirStampTaken = 1u << 0,
+  // The first listing did not give the file entries in strictly rising
+  // byte order, so two file entries may carry the same name (re-reads
+  // never file a name twice).
+  kDirFilesMayRepeat = 1u << 1,
   kDirReplaceMark = 1u << 7,
 };
 
