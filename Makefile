@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test asan bench fuzz clean
+.PHONY: all build demo test asan bench fuzz docs clean
 
 FUZZ_SECONDS ?= 60
 
@@ -36,6 +36,15 @@ fuzz:
 	  -DBXKPATH_FUZZ=ON -DBXKPATH_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_strings fuzz_cache_load fuzz_stateful
 	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Interface documentation: Doxygen HTML from include/, the POSIX adapter's
+# header and docs/ into $(BUILD)/docs/html; any warning (an undocumented entry
+# point included) fails the target.
+docs:
+	@scripts/ensure-deps.sh doxygen
+	@mkdir -p $(BUILD)/docs
+	( cat docs/Doxyfile; echo "OUTPUT_DIRECTORY = $(BUILD)/docs" ) | doxygen -
+	@echo "docs: $(BUILD)/docs/html/index.html"
 
 clean:
 	rm -rf $(BUILD) build-asan build-bench build-fuzz

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the last run's table and machine description into the
-performance document, between its "results" markers; the rest of the
-document (the explanations) is left as it is."""
+"""Writes the last run's table, machine description and measured commit
+into the performance document, between its "results" markers; the rest of
+the document (the explanations) is left as it is.
+
+Usage: record.py DOC TABLE MACHINE COMMIT"""
 import sys
 
 BEGIN = "<!-- results:begin (bench/run.sh --record rewrites this part) -->"
@@ -9,14 +11,19 @@ END = "<!-- results:end -->"
 
 
 def main():
-    doc, table, machine = sys.argv[1:4]
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    doc, table, machine, commit = sys.argv[1:5]
     text = open(doc).read()
     if BEGIN not in text or END not in text:
         print("record.py: %s has no results markers" % doc, file=sys.stderr)
         return 1
-    body = ("\n### Machine\n\n" + open(machine).read().rstrip() + "\n\n### Table\n\n"
+    body = ("\n### Machine\n\n" + open(machine).read().rstrip()
+            + "\n\n### Table (measured at commit %s)\n\n" % commit
             + open(table).read().rstrip() + "\n\n![Lookup time against path length]"
-            "(performance-lookup.png)\n\n")
+            "(performance-lookup.png)\n\n![S8: build time per entry against the number of "
+            "entries](performance-build.png)\n\n")
     head, rest = text.split(BEGIN, 1)
     _, tail = rest.split(END, 1)
     with open(doc, "w") as f:

@@ -9,8 +9,12 @@ checked: the run only has to complete without errors.
 """
 import argparse
 import json
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scale_report  # noqa: E402
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -105,6 +109,8 @@ def main():
     parser.add_argument("--markdown", help="write the table here as well")
     parser.add_argument("--delay-us", help="the slow host's delay, for the label")
     parser.add_argument("--plot-data", help="write lookup time against path length here")
+    parser.add_argument("--scale", help="directory of bxkpath_bench_scale's S1.json ... S9.json")
+    parser.add_argument("--build-plot-data", help="write S8's build time per entry here")
     args = parser.parse_args()
 
     runs = load_runs(args.results)
@@ -169,13 +175,23 @@ def main():
               % fmt_num(dd), "disk_lookups", "lookup_ns", "probe_ns", "ratio_probe_lookup",
               "≥ 100 ×", lambda r: r >= 100, faster=True)
 
-    # 4. Against a peer.
-    peer_ns = peer.get("median_ns") if peer else None
-    r = ratio(peer_ns, disk_ns)
-    t.row("4", "Lookup on disk vs Python PathFinder.find_spec, warm caches"
-          + (" (Python %s)" % peer["python"] if peer else ""),
-          fmt_time(disk_ns), fmt_time(peer_ns), "%s × faster" % fmt_num(r) if r else "n/a",
-          "≥ 50 ×", None if r is None else r >= 50)
+    # 4. Against a peer, interleaved in one run (bench/peer_import.py).
+    rows = (peer or {}).get("rows", {})
+    pyver = " (Python %s, %s dirs)" % (peer["python"], fmt_num(peer.get("dirs"))) if peer else ""
+    for number, key, scenario, target, test in (
+            ("4a", "warm", "Lookup on disk, no freshness check, vs importlib.util.find_spec with "
+             "warm caches, which stats every dir (not the same work)", "≥ 50 ×",
+             lambda r: r >= 50),
+            ("4b", "fresh", "Refresh of the path + lookup vs warm find_spec (both check every "
+             "dir: freshness-equivalent)", "report", lambda r: "info"),
+            ("4c", "cold", "One-shot cold: build the path + one lookup vs the first find_spec "
+             "(finders created, every dir listed)", "report", lambda r: "info")):
+        row = rows.get(key)
+        r = row.get("python_over_library") if row else None
+        t.row(number, scenario + pyver, fmt_time(row and row["library_ns"]),
+              fmt_time(row and row["python_ns"]),
+              "%s × faster" % fmt_num(r, 1) if r else "n/a", target,
+              None if r is None else test(r))
 
     # 5. Building a path.
     ratio_row("5a", "Adding the on-disk tree (%s entries) vs only listing it with opendir/readdir"
@@ -259,6 +275,21 @@ def main():
           % (fmt_num(counter("startup", "compares")),
              fmt_num(counter("startup", "lookup_requests"))),
           "", "≤ 2", None if c is None or c < 0 else c <= 2)
+
+    # S1 to S9: the scale targets (bench/scale_report.py).
+    if args.scale:
+        scale = scale_report.load(args.scale)
+        errors += scale_report.errors(scale)
+        for row in scale_report.rows():
+            ok = row.result(scale)
+            t.row(row.number, row.scenario, row.detail(scale) or "n/a", "", row.text(scale),
+                  row.target, ok)
+        curve = scale_report.build_curve(scale)
+        if args.build_plot_data and curve:
+            with open(args.build_plot_data, "w") as f:
+                f.write("# entries build_ns_per_entry\n")
+                for n, v in curve:
+                    f.write("%d %.3f\n" % (n, v or 0))
 
     text = t.markdown()
     print(text)

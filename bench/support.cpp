@@ -1,6 +1,5 @@
 #include "support.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,13 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <unordered_map>
 
-#include "host/host.h"
-
-#if defined(BXKPATH_BENCH_POSIX_ADAPTER)
 #include "bxkpath/posix_host.h"
-#endif
+#include "memhost/host_layer.h"
+#include "memhost/mem_host.h"
 
 namespace bxbench {
 
@@ -201,60 +197,26 @@ bool makeDiskTrees(const Config& cfg) {
   return true;
 }
 
-// ---- The in-memory host.
+// ---- The in-memory host: the shared one (memhost/mem_host.h), set up as
+// the benchmarks want it: no "." entries, a word per listed name, every
+// name readable.
 
 namespace {
 
-struct MemDir {
-  std::string listing;  // names, each NUL-terminated, then one more NUL
-  std::vector<unsigned short> words;
-  long mtime = 0;
-};
-
-std::unordered_map<std::string, MemDir>& memDirs() {
-  static std::unordered_map<std::string, MemDir> dirs;
-  return dirs;
+void configure(bxtest::MemHost& host) {
+  host.setDotEntries(false);
+  host.setAttributesByDefault(true);
+  host.setUnknownNamesReadable(true);
 }
 
-const MemDir* findMem(const char* name) {
-  if (name == nullptr) return nullptr;
-  auto& dirs = memDirs();
-  auto it = dirs.find(name);
-  return it == dirs.end() ? nullptr : &it->second;
-}
-
-void ensureMemCwd() {
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) != nullptr && findMem(cwd) == nullptr) {
-    MemFs::instance().addDir(cwd, {});
+bxtest::MemHost& memHost() {
+  static bool configured = false;
+  bxtest::MemHost& host = bxtest::MemHost::current();
+  if (!configured) {
+    configured = true;
+    configure(host);
   }
-}
-
-char* memReadDirectory(kpPath, const char* dirName, unsigned short** attributes) {
-  const MemDir* dir = findMem(dirName);
-  if (dir == nullptr) return nullptr;
-  char* buffer = static_cast<char*>(hostMalloc(dir->listing.size()));
-  if (buffer == nullptr) return nullptr;
-  memcpy(buffer, dir->listing.data(), dir->listing.size());
-  if (attributes != nullptr && !dir->words.empty()) {
-    size_t bytes = dir->words.size() * sizeof(unsigned short);
-    *attributes = static_cast<unsigned short*>(hostMalloc(bytes));
-    if (*attributes != nullptr) memcpy(*attributes, dir->words.data(), bytes);
-  }
-  return buffer;
-}
-
-kpDirAccessibility memDirAccessibility(kpPath, const char* dirName) {
-  return findMem(dirName) ? kpDirAccessible : kpDirNonexistent;
-}
-
-bool memIsReadable(const char*) { return true; }
-
-bool memIsDirectory(kpPath, const char* name) { return findMem(name) != nullptr; }
-
-long memModificationTime(kpPath, const char* name) {
-  const MemDir* dir = findMem(name);
-  return dir ? dir->mtime : 0;
+  return host;
 }
 
 }  // namespace
@@ -265,23 +227,20 @@ MemFs& MemFs::instance() {
 }
 
 void MemFs::addDir(const std::string& name, const std::vector<std::string>& files, long mtime) {
-  MemDir dir;
-  dir.mtime = mtime;
-  for (const std::string& file : files) {
-    dir.listing.append(file);
-    dir.listing.push_back('\0');
-    dir.words.push_back(0x8000);
-  }
-  dir.listing.push_back('\0');
-  memDirs()[name] = std::move(dir);
+  memHost().setDirFiles(name, files, mtime);
 }
 
-void MemFs::clear() { memDirs().clear(); }
+void MemFs::clear() {
+  memHost().reset();
+  configure(memHost());
+}
 
 HostFns MemFs::fns() {
-  ensureMemCwd();
-  return HostFns{memReadDirectory, memDirAccessibility, memIsReadable, memIsDirectory,
-                 memModificationTime};
+  bxtest::MemHost& host = memHost();
+  if (!host.isDir(bxtest::MemHost::processCwd())) host.addProcessCwd();
+  HostFns table = bxtest::MemHost::fns();
+  table.changeDirectory = nullptr;
+  return table;
 }
 
 void addMemTree(const std::string& root, int count, int files, bool shared) {
@@ -291,160 +250,21 @@ void addMemTree(const std::string& root, int count, int files, bool shared) {
   }
 }
 
-// ---- The bench's own POSIX host.
-
-namespace {
-
-unsigned short wordFor(DIR* dir, const struct dirent* entry) {
-  switch (entry->d_type) {
-    case DT_DIR:
-      return 0x4000;
-    case DT_REG:
-      return 0x8000;
-    default: {
-      struct stat st;
-      if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) return 0;
-      return S_ISDIR(st.st_mode) ? 0x4000 : 0x8000;
-    }
-  }
-}
-
-char* ownReadDirectory(kpPath, const char* dirName, unsigned short** attributes) {
-  DIR* dir = opendir(dirName);
-  if (dir == nullptr) return nullptr;
-  size_t capacity = 4096, length = 0, count = 0, wordCapacity = 256;
-  char* names = static_cast<char*>(hostMalloc(capacity));
-  unsigned short* words =
-      static_cast<unsigned short*>(hostMalloc(wordCapacity * sizeof(unsigned short)));
-  while (names != nullptr && words != nullptr) {
-    struct dirent* entry = readdir(dir);
-    if (entry == nullptr) break;
-    if (entry->d_name[0] == '.') continue;
-    size_t size = strlen(entry->d_name) + 1;
-    if (length + size + 1 > capacity) {
-      while (length + size + 1 > capacity) capacity *= 2;
-      char* grown = static_cast<char*>(hostRealloc(names, capacity));
-      if (grown == nullptr) break;
-      names = grown;
-    }
-    memcpy(names + length, entry->d_name, size);
-    length += size;
-    if (count == wordCapacity) {
-      wordCapacity *= 2;
-      auto* grown =
-          static_cast<unsigned short*>(hostRealloc(words, wordCapacity * sizeof(unsigned short)));
-      if (grown == nullptr) break;
-      words = grown;
-    }
-    words[count++] = wordFor(dir, entry);
-  }
-  closedir(dir);
-  if (names == nullptr) {
-    hostFree(words);
-    return nullptr;
-  }
-  names[length] = '\0';
-  if (attributes != nullptr) {
-    *attributes = words;
-  } else {
-    hostFree(words);
-  }
-  return names;
-}
-
-kpDirAccessibility ownDirAccessibility(kpPath, const char* dirName) {
-  struct stat st;
-  if (stat(dirName, &st) != 0) {
-    if (errno == EACCES) return kpDirPermissionDenied;
-    if (errno == ENOENT || errno == ENOTDIR) return kpDirNonexistent;
-    return static_cast<kpDirAccessibility>(2);
-  }
-  if (!S_ISDIR(st.st_mode)) return kpDirNonexistent;
-  if (access(dirName, R_OK | X_OK) != 0) return kpDirPermissionDenied;
-  return kpDirAccessible;
-}
-
-bool ownIsReadable(const char* fileName) { return access(fileName, R_OK) == 0; }
-
-bool ownIsDirectory(kpPath, const char* name) {
-  struct stat st;
-  return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-long ownModificationTime(kpPath, const char* name) {
-  struct stat st;
-  return stat(name, &st) == 0 ? static_cast<long>(st.st_mtime) : 0;
-}
-
-}  // namespace
-
-namespace {
-// BXKPATH_BENCH_OWN_HOST=1 picks the bench's own host even when the
-// adapter is built.
-bool useOwnHost() {
-#if defined(BXKPATH_BENCH_POSIX_ADAPTER)
-  return envLong("BXKPATH_BENCH_OWN_HOST", 0) != 0;
-#else
-  return true;
-#endif
-}
-}  // namespace
+// ---- The host on disk: the library's POSIX adapter.
 
 HostFns posixHost() {
-#if defined(BXKPATH_BENCH_POSIX_ADAPTER)
-  if (!useOwnHost()) {
-    return HostFns{kpPosixReadDirectory, kpPosixDirAccessibility, kpPosixIsReadable,
-                   kpPosixIsDirectory, kpPosixModificationTime};
-  }
-#endif
-  return HostFns{ownReadDirectory, ownDirAccessibility, ownIsReadable, ownIsDirectory,
-                 ownModificationTime};
+  return HostFns{kpPosixReadDirectory, kpPosixDirAccessibility, kpPosixIsReadable,
+                 kpPosixIsDirectory, kpPosixModificationTime};
 }
 
-const char* posixHostName() {
-  return useOwnHost() ? "the bench's own opendir/readdir host"
-                      : "the library's POSIX host adapter (host/posix)";
-}
+const char* posixHostName() { return "the library's POSIX host adapter (host/posix)"; }
 
-// ---- The instrumented layer.
+// ---- The instrumented layer: the shared counting layer.
 
 namespace {
 
-HostFns inner;
-long delayNs = 0;
-CallCounts counts;
 int messages = 0;
 std::string first;
-
-char* layerReadDirectory(kpPath path, const char* dirName, unsigned short** attributes) {
-  ++counts.readDirectory;
-  if (delayNs > 0) spinFor(delayNs);
-  return inner.readDirectory(path, dirName, attributes);
-}
-
-kpDirAccessibility layerDirAccessibility(kpPath path, const char* dirName) {
-  ++counts.dirAccessibility;
-  if (delayNs > 0) spinFor(delayNs);
-  return inner.dirAccessibility(path, dirName);
-}
-
-bool layerIsReadable(const char* fileName) {
-  ++counts.isReadable;
-  if (delayNs > 0) spinFor(delayNs);
-  return inner.isReadable(fileName);
-}
-
-bool layerIsDirectory(kpPath path, const char* name) {
-  ++counts.isDirectory;
-  if (delayNs > 0) spinFor(delayNs);
-  return inner.isDirectory(path, name);
-}
-
-long layerModificationTime(kpPath path, const char* name) {
-  ++counts.modificationTime;
-  if (delayNs > 0) spinFor(delayNs);
-  return inner.modificationTime(path, name);
-}
 
 void noteMessage(const char* text) {
   if (messages++ == 0) first = text ? text : "";
@@ -452,17 +272,18 @@ void noteMessage(const char* text) {
 
 }  // namespace
 
-void installHost(const HostFns& fns, long delayUs) {
-  inner = fns;
-  delayNs = delayUs * 1000;
-  counts = CallCounts();
-  kpSetDefaultIOFcns(layerReadDirectory, layerDirAccessibility, layerIsReadable, layerIsDirectory,
-                     layerModificationTime);
+void installHost(const HostFns& inner, long delayUs) {
+  bxtest::HostLayer& layer = bxtest::HostLayer::current();
+  layer.wrap(inner);
+  layer.setObserver(nullptr);
+  layer.setDelayNs(delayUs * 1000);
+  layer.resetCounts();
+  bxtest::installDefaults(layer.fns());  // changeDirectory stays the library's
   kpSetMessageFcns(noteMessage, noteMessage, noteMessage);
 }
 
-CallCounts& callCounts() { return counts; }
-void resetCallCounts() { counts = CallCounts(); }
+CallCounts& callCounts() { return bxtest::HostLayer::current().counts(); }
+void resetCallCounts() { bxtest::HostLayer::current().resetCounts(); }
 int messageCount() { return messages; }
 const std::string& firstMessage() { return first; }
 void resetMessages() {
@@ -504,15 +325,7 @@ int countDirs(kpPath path, bool frozen) {
 int unfrozenDirs(kpPath path) { return countDirs(path, false); }
 int frozenDirs(kpPath path) { return countDirs(path, true); }
 
-void spinFor(long ns) {
-  struct timespec start, now;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsed = (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec);
-    if (elapsed >= ns) return;
-  }
-}
+void spinFor(long ns) { bxtest::spinFor(ns); }
 
 double nowSeconds() {
   struct timespec now;

@@ -1,6 +1,7 @@
 // Shared pieces of the benchmarks: sizes, the generated trees, the hosts
-// (in memory, on disk, and an instrumented layer that counts callback calls
-// and can add a fixed delay to every listing and stat), and a few helpers.
+// (the shared in-memory host, the library's POSIX adapter on disk, and the
+// shared layer that counts callback calls and can add a fixed delay to
+// every listing and stat), and a few helpers.
 //
 // Every benchmark program and the tree generator read their sizes from the
 // same environment variables, so bench/run.sh sets them once:
@@ -13,7 +14,6 @@
 //   BXKPATH_BENCH_CACHE_FILES  files per toolbox directory (20)
 //   BXKPATH_BENCH_DELAY_US     delay of the slow host, per listing and stat (100)
 //   BXKPATH_BENCH_SMOKE        1: every benchmark runs once, one repetition
-//   BXKPATH_BENCH_OWN_HOST     1: the bench's own POSIX host, not the adapter
 #ifndef BXKPATH_BENCH_SUPPORT_H
 #define BXKPATH_BENCH_SUPPORT_H
 
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bxkpath.h"
+#include "memhost/host_layer.h"
 
 namespace bxbench {
 
@@ -66,21 +67,18 @@ std::vector<std::string> toolboxFileNames(int dir, int files);
 // refresh finds them unchanged.
 bool makeDiskTrees(const Config& cfg);
 
-// ---- Hosts.
-struct HostFns {
-  kpReadDirectoryFcn readDirectory;
-  kpDirAccessibilityFcn dirAccessibility;
-  kpIsReadableFcn isReadable;
-  kpIsDirectoryFcn isDirectory;
-  kpModificationTimeFcn modificationTime;
-};
+// ---- Hosts. Their tables leave changeDirectory null: the benchmarks keep
+// the library's own.
+using HostFns = bxtest::IoFns;
 
-// An in-memory file system behind the callbacks: directory name -> a
-// ready listing. Listings are copied into buffers from the library's
-// allocator, so its byte counters stay balanced.
+// The shared in-memory host (memhost/mem_host.h) behind the callbacks,
+// without "." entries and with a word per listed name. Listings are kept
+// ready and copied into buffers from the library's allocator, so its byte
+// counters stay balanced.
 class MemFs {
  public:
   static MemFs& instance();
+  // A directory holding exactly these files (replacing what it held).
   void addDir(const std::string& name, const std::vector<std::string>& files, long mtime = 1000000);
   void clear();
   static HostFns fns();
@@ -91,20 +89,13 @@ class MemFs {
 // A tree of count directories under root, as dirNames/fileNames describe.
 void addMemTree(const std::string& root, int count, int files, bool shared);
 
-// A host on the real file system: the library's POSIX adapter when it is
-// built (and BXKPATH_BENCH_OWN_HOST is not set), else the bench's own
-// opendir/readdir host (attribute words from d_type, stat for the rest).
+// The host on the real file system: the library's POSIX adapter.
 HostFns posixHost();
 const char* posixHostName();
 
-// Counters of the instrumented layer, one per callback.
-struct CallCounts {
-  uint64_t readDirectory = 0;
-  uint64_t dirAccessibility = 0;
-  uint64_t isReadable = 0;
-  uint64_t isDirectory = 0;
-  uint64_t modificationTime = 0;
-};
+// Counters of the instrumented layer, one per callback (changeDirectory
+// stays 0: the benchmarks keep the library's own).
+using CallCounts = bxtest::CallCounts;
 // Installs inner behind the counting (and, with delayUs > 0, delaying)
 // layer as the process's default I/O callbacks, and quiet message
 // functions. Paths created afterwards use it; existing paths keep theirs.

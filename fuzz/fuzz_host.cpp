@@ -1,34 +1,19 @@
 #include "fuzz_host.h"
 
-#include <stdlib.h>
-#include <string.h>
-
-#include <algorithm>
-
 #include "host/host.h"
+#include "memhost/host_layer.h"
+#include "memhost/mem_host.h"
 
 namespace fuzzhost {
 
-std::map<std::string, Node>& nodes() {
-  static std::map<std::string, Node> all;
-  return all;
-}
-
 namespace {
+
+constexpr long kNewStamp = 1;
+constexpr long kTouchStep = 2;  // keeps the parity, and so the listing kind
 
 CallHook callHook = nullptr;
 
-void enter(CallbackId which, const char* name) {
-  if (callHook != nullptr) callHook(which, name);
-}
-
-// The tree key of a name the library passes: relative names resolve
-// against "/".
-std::string keyOf(const char* name) {
-  if (name == nullptr) return std::string();
-  if (name[0] == '/' || name[0] == '\0') return name;
-  return std::string("/") + name;
-}
+bxtest::MemHost& tree() { return bxtest::MemHost::current(); }
 
 std::string parentOf(const std::string& name) {
   size_t slash = name.rfind('/');
@@ -41,79 +26,30 @@ std::string baseOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// A directory lists attribute words while its stamp is odd.
+void setStamp(const std::string& name, long mtime) {
+  tree().setModificationTime(name, mtime);
+  if (tree().isDir(name)) tree().setAttributes(name, (mtime & 1) != 0);
+}
+
+void bump(const std::string& name) { setStamp(name, tree().modificationTimeOf(name) + 1); }
+
 void link(const std::string& name, bool directory) {
   if (name.empty() || name[0] != '/' || name == "/") return;
   std::string parent = parentOf(name);
-  if (nodes().count(parent) == 0) link(parent, true);
-  if (!nodes()[parent].directory) return;
-  auto& kids = nodes()[parent].children;
-  std::string base = baseOf(name);
-  if (base.empty()) return;
-  if (std::find(kids.begin(), kids.end(), base) == kids.end()) kids.push_back(base);
-  nodes()[name].directory = directory;
-  nodes()[parent].mtime++;
-}
-
-char* listDirectory(kpPath, const char* dirName, unsigned short** attributes) {
-  enter(kReadDirectory, dirName);
-  std::string key = keyOf(dirName);
-  auto it = nodes().find(key);
-  if (it == nodes().end() || !it->second.directory) return nullptr;
-  size_t total = 1;
-  for (auto& kid : it->second.children) total += kid.size() + 1;
-  char* buffer = static_cast<char*>(hostMalloc(total));
-  if (buffer == nullptr) return nullptr;
-  unsigned short* words = nullptr;
-  if (attributes != nullptr && (it->second.mtime & 1)) {
-    words = static_cast<unsigned short*>(
-        hostMalloc(sizeof(unsigned short) * (it->second.children.size() + 1)));
-  }
-  char* p = buffer;
-  size_t i = 0;
-  for (auto& kid : it->second.children) {
-    memcpy(p, kid.c_str(), kid.size() + 1);
-    p += kid.size() + 1;
-    if (words != nullptr) {
-      auto child = nodes().find(key + (key != "/" ? "/" : "") + kid);
-      words[i] = (child != nodes().end() && child->second.directory) ? 0x4000 : 0x8000;
+  if (!tree().exists(parent)) link(parent, true);
+  if (!tree().isDir(parent) || baseOf(name).empty()) return;
+  if (!tree().exists(name)) {
+    if (directory) {
+      tree().addDir(name);
+    } else {
+      tree().addFile(name);
     }
-    ++i;
+    setStamp(name, kNewStamp);
+  } else if (directory && !tree().isDir(name)) {
+    tree().addDir(name, tree().modificationTimeOf(name));  // a file becomes a directory
   }
-  *p = '\0';
-  if (attributes != nullptr) *attributes = words;
-  return buffer;
-}
-
-kpDirAccessibility accessibility(kpPath, const char* name) {
-  enter(kDirAccessibility, name);
-  auto it = nodes().find(keyOf(name));
-  return (it != nodes().end() && it->second.directory) ? kpDirAccessible : kpDirNonexistent;
-}
-
-bool readable(const char* name) {
-  enter(kIsReadable, name);
-  return name != nullptr && name[0] != '\0';
-}
-
-bool directoryExists(const char* name) {
-  auto it = nodes().find(keyOf(name));
-  return it != nodes().end() && it->second.directory;
-}
-
-bool isDirectory(kpPath, const char* name) {
-  enter(kIsDirectory, name);
-  return directoryExists(name);
-}
-
-long modificationTime(kpPath, const char* name) {
-  enter(kModificationTime, name);
-  auto it = nodes().find(keyOf(name));
-  return it != nodes().end() ? it->second.mtime : 0;
-}
-
-int changeDirectory(const char* name) {
-  enter(kChangeDirectory, name);
-  return directoryExists(name) ? 0 : -1;
+  bump(parent);
 }
 
 void quiet(const char*) {}
@@ -121,39 +57,48 @@ void quiet(const char*) {}
 }  // namespace
 
 void reset() {
-  nodes().clear();
-  nodes()["/"].directory = true;
+  tree().reset();
+  tree().setDotEntries(false);
+  tree().setRelativeBase("/");
+  tree().setUnknownNamesReadable(true);
+  setStamp("/", kNewStamp);
 }
 
 void addDir(const std::string& name) { link(name, true); }
 void addFile(const std::string& name) { link(name, false); }
 
 void remove(const std::string& name) {
-  if (name == "/" || nodes().count(name) == 0) return;
-  std::string parent = parentOf(name);
-  auto& kids = nodes()[parent].children;
-  kids.erase(std::remove(kids.begin(), kids.end(), baseOf(name)), kids.end());
-  nodes()[parent].mtime++;
-  for (auto it = nodes().begin(); it != nodes().end();) {
-    if (it->first == name || it->first.compare(0, name.size() + 1, name + "/") == 0) {
-      it = nodes().erase(it);
-    } else {
-      ++it;
-    }
-  }
+  if (name == "/" || !tree().exists(name)) return;
+  tree().remove(name);
+  bump(parentOf(name));
 }
 
 void touch(const std::string& name) {
-  auto it = nodes().find(name);
-  if (it != nodes().end()) it->second.mtime += 2;
+  if (tree().exists(name)) setStamp(name, tree().modificationTimeOf(name) + kTouchStep);
 }
+
+std::vector<std::string> names() { return tree().names(); }
+
+std::vector<std::string> dirNames() {
+  std::vector<std::string> dirs;
+  for (const std::string& name : tree().names()) {
+    if (tree().isDir(name)) dirs.push_back(name);
+  }
+  return dirs;
+}
+
+std::size_t size() { return tree().size(); }
 
 void setCallHook(CallHook hook) { callHook = hook; }
 
 void install() {
   reset();
-  kpSetDefaultIOFcnsNew(listDirectory, accessibility, readable, isDirectory, modificationTime,
-                        changeDirectory);
+  bxtest::HostLayer& layer = bxtest::HostLayer::current();
+  layer.wrap(bxtest::MemHost::fns());
+  layer.setObserver([](bxtest::Callback which, const char* name, const kpPath&) {
+    if (callHook != nullptr) callHook(which, name);
+  });
+  bxtest::installDefaults(layer.fns());
   kpSetMessageFcns(quiet, quiet, quiet);
   setDiagSink(quiet);
 }

@@ -125,19 +125,9 @@ char cacheFileName[80];
 
 // ---- Names.
 
-std::vector<std::string> treeDirs() {
-  std::vector<std::string> dirs;
-  for (auto& entry : fuzzhost::nodes()) {
-    if (entry.second.directory) dirs.push_back(entry.first);
-  }
-  return dirs;
-}
+std::vector<std::string> treeDirs() { return fuzzhost::dirNames(); }
 
-std::vector<std::string> treeNames() {
-  std::vector<std::string> names;
-  for (auto& entry : fuzzhost::nodes()) names.push_back(entry.first);
-  return names;
-}
+std::vector<std::string> treeNames() { return fuzzhost::names(); }
 
 std::string join(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
@@ -255,7 +245,7 @@ void listener(kpEventType event, kpDir dir) {
 const kpListenerFcn kListeners[kListenerCount] = {listener<0>, listener<1>, listener<2>,
                                                   listener<3>};
 
-void callHook(fuzzhost::CallbackId which, const char* /*name*/) {
+void callHook(bxtest::Callback which, const char* /*name*/) {
   if (state == nullptr || static_cast<int>(which) != state->hookCallback) return;
   if (state->hookCountdown <= 0 || --state->hookCountdown != 0) return;
   runNestedAction(state->hookAction, state->hookArg, kpDir());
@@ -525,10 +515,10 @@ void step(Input& in) {
   trace("step %d at byte %zu\n", op % 34, in.at - 1);
   switch (op % 34) {
     case 0:
-      if (fuzzhost::nodes().size() < kMaxTreeNodes) fuzzhost::addFile(pickTreeEntry(in, false));
+      if (fuzzhost::size() < kMaxTreeNodes) fuzzhost::addFile(pickTreeEntry(in, false));
       break;
     case 1:
-      if (fuzzhost::nodes().size() < kMaxTreeNodes) fuzzhost::addDir(pickTreeEntry(in, true));
+      if (fuzzhost::size() < kMaxTreeNodes) fuzzhost::addDir(pickTreeEntry(in, true));
       break;
     case 2: {
       std::vector<std::string> names = treeNames();
@@ -698,6 +688,7 @@ void checkAll() {
   require(bxtest::checkPath(state->removed));
   require(bxtest::checkPath(state->anchor));
   for (const kpDir& dir : state->handles) require(bxtest::checkDirHandle(dir));
+  require(bxtest::checkRegisteredPaths());
 }
 
 // ---- The fixed part of the tree every input starts from.

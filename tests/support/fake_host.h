@@ -1,6 +1,6 @@
-// An in-memory host for tests: a fake file system behind the six I/O
-// callbacks, capturing message functions, call counters and a recording
-// listener.
+// The tests' host: the shared in-memory file system (memhost/mem_host.h)
+// behind the counting layer, with a log of every callback call, hooks into
+// those calls, capturing message functions and recording listeners.
 //
 // The callbacks are plain function pointers, so there is one fake host per
 // process, reached through FakeHost::current(). A typical test:
@@ -27,25 +27,10 @@
 #include <vector>
 
 #include "bxkpath.h"
+#include "memhost/host_layer.h"
+#include "memhost/mem_host.h"
 
 namespace bxtest {
-
-// Listing attribute words (one per listed name).
-constexpr unsigned short kAttrFile = 0x8000;
-constexpr unsigned short kAttrDirectory = 0x4000;
-constexpr unsigned short kAttrClassDef = 0x0001;     // with kAttrFile
-constexpr unsigned short kAttrNotClassDef = 0x0002;  // with kAttrFile
-
-// The six host I/O callbacks, in table order.
-enum class Callback {
-  ReadDirectory,
-  DirAccessibility,
-  IsReadable,
-  IsDirectory,
-  ModificationTime,
-  ChangeDirectory,
-};
-const char* callbackName(Callback callback);
 
 // One callback call: which callback, its name argument and the path handle
 // it was given (null for isReadable and changeDirectory, which take none,
@@ -69,7 +54,7 @@ const char* eventName(kpEventType event);
 void PrintTo(const EventRecord& record, std::ostream* os);
 void PrintTo(const CallRecord& record, std::ostream* os);
 
-class FakeHost {
+class FakeHost : public MemHost {
  public:
   // Hooks run from inside a callback or a listener call, after the call was
   // recorded. They may call back into the library.
@@ -83,6 +68,8 @@ class FakeHost {
 
   // Forgets everything: file system, options, counters, call log, messages,
   // events and hooks. The fake working directory becomes the process's.
+  // The counting layer is set back to hand calls to the file system and
+  // log them here.
   void reset();
 
   // ---- Installation.
@@ -93,67 +80,7 @@ class FakeHost {
   // Gives one path the six fake callbacks (kpSetIOFcnsNew).
   static void installIo(kpPath path);
 
-  // ---- The fake file system. Names are absolute; a trailing '/' is
-  // ignored; missing parent directories are created; "/" always exists.
-  // Adding a name that exists keeps its node (and sets the time stamp).
-  FakeHost& addDir(const std::string& name, long mtime = 0);
-  FakeHost& addFile(const std::string& name, long mtime = 0);
-  // Each name ending in '/' is a directory, every other name a file.
-  FakeHost& addTree(std::initializer_list<std::string> names);
-  FakeHost& addTree(const std::vector<std::string>& names);
-  // Removes a file, or a directory with everything below it.
-  void remove(const std::string& name);
-  bool exists(const std::string& name) const;
-  bool isDir(const std::string& name) const;
-
-  void setModificationTime(const std::string& name, long mtime);
-  long modificationTimeOf(const std::string& name) const;
-  // Adds 1 to the time stamp.
-  void touch(const std::string& name);
-
-  // What dirAccessibility answers for an existing directory (default
-  // kpDirAccessible). Files and unknown names answer kpDirNonexistent. A
-  // directory that is not accessible lists as null.
-  void setAccessibility(const std::string& dir, kpDirAccessibility value);
-  // What isReadable answers for an existing name (default true; unknown
-  // names answer false).
-  void setReadable(const std::string& name, bool readable);
-
-  // ---- Listings. Order: "." and ".." (unless switched off), then the
-  // entries in insertion order.
-  void setDotEntries(bool on);
-  // Attribute arrays: off unless switched on, for all directories or one.
-  void setAttributesByDefault(bool on);
-  void setAttributes(const std::string& dir, bool on);
-  // Overrides the attribute word of one entry (its full name), e.g.
-  // kAttrFile | kAttrClassDef, or a word that lies.
-  void setEntryAttribute(const std::string& entry, unsigned short word);
-  void clearEntryAttribute(const std::string& entry);
-  // A real directory whose listing word (when attributes are on) says it is
-  // a file; isDirectory still says directory. With attributes off every
-  // plain directory already looks like a file to the reader.
-  FakeHost& addDirListedAsFile(const std::string& name, long mtime = 0);
-  // readDirectory answers null for this directory.
-  void setListingFails(const std::string& dir, bool fails);
-  // Listings come from the library's allocator by default; plain malloc
-  // on request (both are malloc-compatible).
-  void setPlainMallocListings(bool on);
-  // The names (and words) readDirectory would give now.
-  std::vector<std::string> listing(const std::string& dir) const;
-  std::vector<unsigned short> listingAttributes(const std::string& dir) const;
-  // Buffers (names and attribute arrays) handed out by readDirectory.
-  std::size_t listingBlocksHandedOut() const { return listingBlocks_; }
-
-  // ---- Working directory. changeDirectory succeeds for existing fake
-  // directories and moves the fake working directory. With real chdir on,
-  // it calls chdir(2) instead and returns its result.
-  void setRealChdir(bool on);
-  void setChangeDirectoryFails(bool fails);
-  const std::string& fakeCwd() const { return fakeCwd_; }
-  // The process's real working directory, added to the fake file system as
-  // a directory; returns its name. Paths read the real one at creation.
-  std::string addProcessCwd();
-  static std::string processCwd();
+  // ---- The file system and its listings: see MemHost.
 
   // ---- Calls.
   std::size_t calls(Callback callback) const;
@@ -184,13 +111,16 @@ class FakeHost {
   void onAnyEvent(EventHook hook);
   void clearHooks();
 
-  // ---- The callbacks themselves.
-  static char* readDirectory(kpPath path, const char* dirName, unsigned short** attributes);
-  static kpDirAccessibility dirAccessibility(kpPath path, const char* dirName);
-  static bool isReadable(const char* fileName);
-  static bool isDirectory(kpPath path, const char* name);
-  static long modificationTime(kpPath path, const char* name);
-  static int changeDirectory(const char* dirName);
+  // ---- The callbacks the fake host installs: the counting layer's, which
+  // log each call here and hand it to the file system (MemHost's own
+  // callbacks, hidden here, skip the log).
+  static constexpr kpReadDirectoryFcn readDirectory = HostLayer::readDirectory;
+  static constexpr kpDirAccessibilityFcn dirAccessibility = HostLayer::dirAccessibility;
+  static constexpr kpIsReadableFcn isReadable = HostLayer::isReadable;
+  static constexpr kpIsDirectoryFcn isDirectory = HostLayer::isDirectory;
+  static constexpr kpModificationTimeFcn modificationTime = HostLayer::modificationTime;
+  static constexpr kpChangeDirectoryFcn changeDirectory = HostLayer::changeDirectory;
+  static IoFns fns() { return tableOf<FakeHost>(); }
   static void errorFcn(const char* text);
   static void warningFcn(const char* text);
   static void infoFcn(const char* text);
@@ -199,37 +129,12 @@ class FakeHost {
   // Used by the recording listeners.
   void recordEvent(int listener, kpEventType event, const kpDir& dir);
 
+ protected:
+  void complain(const std::string& what) override;
+
  private:
-  struct Node {
-    bool directory = false;
-    long mtime = 0;
-    kpDirAccessibility access = kpDirAccessible;
-    bool readable = true;
-    int attributes = -1;  // -1: the default
-    bool listingFails = false;
-    std::vector<std::string> children;  // base names, insertion order
-  };
-
-  FakeHost() { reset(); }
-  static std::string key(const std::string& name);
-  static std::string parentOf(const std::string& key);
-  static std::string baseOf(const std::string& key);
-  Node* find(const std::string& name);
-  const Node* find(const std::string& name) const;
-  Node& ensure(const std::string& key, bool directory);
-  void eraseSubtree(const std::string& key);
-  bool attributesOn(const Node& node) const;
+  FakeHost();
   void record(Callback callback, const char* argument, const PathMgr* path);
-
-  std::map<std::string, Node> nodes_;
-  std::map<std::string, unsigned short> entryWords_;
-  bool dotEntries_ = true;
-  bool attributesByDefault_ = false;
-  bool plainMalloc_ = false;
-  bool realChdir_ = false;
-  bool chdirFails_ = false;
-  std::string fakeCwd_;
-  std::size_t listingBlocks_ = 0;
 
   std::vector<CallRecord> log_;
   std::map<Callback, CallHook> callHooks_;

@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -130,11 +132,10 @@ TEST(KpathCacheTexts, TheLibraryStillWritesWhatCacheCheckReads) {
       EXPECT_TRUE(startsWithOneOf(e.text)) << b.what << ": " << e.text;
     }
   }
+  // A missing file is refused before the library is asked.
   bxtools::JsonValue missing = cacheCheck(work / "absent.cache", tree, demoPath(), 1);
-  ASSERT_GT(missing["errors"].size(), 0u);
-  for (const bxtools::JsonValue& e : missing["errors"].items) {
-    EXPECT_TRUE(startsWithOneOf(e.text)) << e.text;
-  }
+  ASSERT_EQ(missing["errors"].size(), 1u);
+  EXPECT_EQ(missing["errors"][0].text, (work / "absent.cache") + ": No such file or directory");
 }
 
 // Counts the listings the file system is asked for.
@@ -185,7 +186,11 @@ TEST(KpathPath, ThePathComesFromTheOptionElseFromKpath) {
             tree + "/base/area.k\n");
   bxtools::RunResult none = runKpath({"which", "area"}, tree);
   EXPECT_EQ(none.exitCode, 1);
-  EXPECT_EQ(none.err, "kpath: area: not found\n");
+  EXPECT_EQ(none.err,
+            "kpath: warning: the path is empty; give it with --path DIR:DIR... or set KPATH\n"
+            "kpath: area: not found\n");
+  // An empty $KPATH is an empty path too.
+  EXPECT_EQ(runKpath({"which", "area"}, tree, {{"KPATH", ""}}).err, none.err);
 }
 
 TEST(KpathPath, LibraryWarningsAreShownAsKpathWarnings) {
@@ -198,6 +203,9 @@ TEST(KpathPath, LibraryWarningsAreShownAsKpathWarnings) {
                        "\nkpath: warning: Method directories not allowed in Keldra path: " +
                        (t / "lib/@C") + "\n");
 }
+
+// How long a watch test waits for one line.
+constexpr int kLineTimeoutMs = 3000;
 
 // kpath watch in a child process, read line by line.
 class Watcher {
@@ -234,8 +242,9 @@ class Watcher {
     if (out_ >= 0) close(out_);
     if (err_ >= 0) close(err_);
   }
-  // The next line of stdout or stderr; empty at the end. A guard of 30
-  // seconds keeps a broken build from hanging the test run.
+  // The next line of stdout or stderr; empty at the end or when none comes
+  // within kLineTimeoutMs: the watcher refreshes every 50 ms, so a broken
+  // build fails in seconds rather than hanging the test run.
   std::string nextLine(bool fromStderr) {
     int fd = fromStderr ? err_ : out_;
     std::string& buffer = fromStderr ? errBuffer_ : outBuffer_;
@@ -247,7 +256,7 @@ class Watcher {
         return line;
       }
       struct pollfd p = {fd, POLLIN, 0};
-      if (poll(&p, 1, 30000) <= 0) return std::string();
+      if (poll(&p, 1, kLineTimeoutMs) <= 0) return std::string();
       char chunk[1024];
       ssize_t n = read(fd, chunk, sizeof chunk);
       if (n <= 0) return std::string();
@@ -283,7 +292,57 @@ TEST(KpathWatch, PrintsChangesUntilInterrupted) {
   EXPECT_EQ(w.nextLine(false), "added    " + (t / "lib/@New"));
   ASSERT_EQ(system(("rm -r '" + (t / "lib/@Old") + "'").c_str()), 0);
   EXPECT_EQ(w.nextLine(false), "removed  " + (t / "lib/@Old"));
-  EXPECT_EQ(w.interrupt(), 0);
+  EXPECT_EQ(w.interrupt(), 130);
+}
+
+TEST(KpathWatch, APathDirectoryDeletedFromDiskIsReportedRemovedEvenWhenEmpty) {
+  bxtest::TempDir t;
+  t.makeFile("lib/f.k");
+  t.makeFile("lib/@C/C.k");
+  t.makeDir("empty");
+  t.makeDir("home");
+  Watcher w({"watch", "--interval", "0.05", "--cwd", "home", "--path", "lib:empty"}, t.path());
+  ASSERT_EQ(w.nextLine(true), "kpath: watching 3 directories; interrupt (Ctrl-C) to stop");
+  ASSERT_EQ(rmdir((t / "empty").c_str()), 0);
+  EXPECT_EQ(w.nextLine(false), "removed  " + (t / "empty"));
+  // Once, for the directory and what lay below it (moved away in one step,
+  // so that no refresh sees it half deleted).
+  ASSERT_EQ(rename((t / "lib").c_str(), (t / "gone").c_str()), 0);
+  EXPECT_EQ(w.nextLine(false), "removed  " + (t / "lib"));
+  t.makeFile("probe/p.k");  // nothing watched: no further line comes
+  EXPECT_EQ(w.interrupt(), 130);
+  EXPECT_EQ(w.nextLine(false), "");
+}
+
+// A file edited in place leaves its directory's time stamp alone: only
+// --files sees it. The file's stamp is set in the past first, so that the
+// edit moves it whatever the second.
+TEST(KpathWatch, FilesReportsAFileEditedInPlace) {
+  for (bool files : {true, false}) {
+    bxtest::TempDir t;
+    std::string f = t.makeFile("lib/f.k", "function f\n");
+    t.makeFile("lib/g.k");
+    t.makeDir("home");
+    struct timespec past[2] = {{time(nullptr) - 100, 0}, {time(nullptr) - 100, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), past, 0), 0);
+    std::vector<std::string> args = {"watch", "--interval", "0.05", "--cwd",
+                                     "home",  "--path",     "lib"};
+    if (files) args.push_back("--files");
+    Watcher w(args, t.path());
+    ASSERT_EQ(w.nextLine(true), files
+                                    ? "kpath: watching 2 directories and 2 files; interrupt "
+                                      "(Ctrl-C) to stop"
+                                    : "kpath: watching 2 directories; interrupt (Ctrl-C) to stop");
+    bxtools::writeFile(f, "function f\ndisp 1\n");
+    if (files) {
+      EXPECT_EQ(w.nextLine(false), "edited   " + f);
+    }
+    // Without --files, a later change comes with no edit line around it.
+    t.makeFile("lib/h.k");
+    EXPECT_EQ(w.nextLine(false), "changed  " + (t / "lib") + "  +h.k");
+    EXPECT_EQ(w.interrupt(), 130);
+    EXPECT_EQ(w.nextLine(false), "");
+  }
 }
 
 TEST(KpathWatch, JsonGivesOneObjectPerLine) {
@@ -295,7 +354,7 @@ TEST(KpathWatch, JsonGivesOneObjectPerLine) {
   ASSERT_EQ(unlink((t / "lib/f.k").c_str()), 0);
   EXPECT_EQ(w.nextLine(false), "{\"event\": \"changed\", \"dir\": \"" + (t / "lib") +
                                    "\", \"added\": [], \"removed\": [\"f.k\"]}");
-  EXPECT_EQ(w.interrupt(), 0);
+  EXPECT_EQ(w.interrupt(), 130);
 }
 
 }  // namespace

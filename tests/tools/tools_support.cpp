@@ -43,14 +43,13 @@ std::string demoTree() {
   return realpath(tree.c_str(), resolved) != nullptr ? resolved : tree;
 }
 
-RunResult runKpath(const std::vector<std::string>& args, const std::string& dir,
-                   const std::map<std::string, std::string>& env) {
+namespace {
+
+// Runs program with argv in dir, with KPATH unset and env set, and collects
+// its output.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir, const std::map<std::string, std::string>& env) {
   RunResult result;
-  std::string program = kpathProgram();
-  if (access(program.c_str(), X_OK) != 0) {
-    ADD_FAILURE() << "kpath is not built at " << program;
-    return result;
-  }
   int out[2];
   int err[2];
   if (pipe(out) != 0 || pipe(err) != 0) {
@@ -99,6 +98,28 @@ RunResult runKpath(const std::vector<std::string>& args, const std::string& dir,
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult runKpath(const std::vector<std::string>& args, const std::string& dir,
+                   const std::map<std::string, std::string>& env) {
+  std::string program = kpathProgram();
+  if (access(program.c_str(), X_OK) != 0) {
+    ADD_FAILURE() << "kpath is not built at " << program;
+    return RunResult();
+  }
+  return runProgram(program, args, dir, env);
+}
+
+RunResult runShell(const std::string& script, const std::string& dir) {
+  return runProgram("/bin/sh", {"-c", script}, dir, {{"kpath", kpathProgram()}});
+}
+
+std::string asNobody() { return "setpriv --reuid=nobody --regid=nogroup --clear-groups "; }
+
+bool canDropPrivileges() {
+  return geteuid() == 0 && system((asNobody() + "true 2>/dev/null").c_str()) == 0;
 }
 
 std::vector<Listed> listDirectory(const std::string& dir, bool* hadAttributes) {

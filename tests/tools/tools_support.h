@@ -26,6 +26,15 @@ struct RunResult {
 RunResult runKpath(const std::vector<std::string>& args, const std::string& dir = "",
                    const std::map<std::string, std::string>& env = {});
 
+// Runs a shell script (sh -c) in dir with $KPATH unset and $kpath naming the
+// kpath program, collecting its stdout, stderr and exit status.
+RunResult runShell(const std::string& script, const std::string& dir = "");
+// The prefix that runs a command as the unprivileged user nobody (tests run
+// as root, which reads any file): "setpriv ... ".
+std::string asNobody();
+// True when setpriv can drop to nobody here (false: skip the test).
+bool canDropPrivileges();
+
 // One listing entry as kpPosixReadDirectory reports it.
 struct Listed {
   std::string name;

@@ -9,8 +9,10 @@
 #include "cache_texts.h"
 #include "commands.h"
 #include "json.h"
+#include "messages.h"
 #include "names.h"
 #include "path_build.h"
+#include "quote.h"
 #include "stderr_capture.h"
 #include "toolbox.h"
 #include "walk.h"
@@ -34,8 +36,11 @@ struct CacheCheckReport {
   std::vector<std::string> missing;  // directories the cache lacks
   std::vector<Stale> stale;
   std::vector<std::string> errors;  // load errors
+  int checked = 0;                  // path directories under the toolbox compared
 
-  bool good() const { return loaded && errors.empty() && missing.empty() && stale.empty(); }
+  bool good() const {
+    return loaded && errors.empty() && missing.empty() && stale.empty() && checked > 0;
+  }
 };
 
 bool readNumber(const std::string& line, const char* prefix, long& value) {
@@ -78,12 +83,13 @@ void readCacheReport(const std::vector<std::string>& lines, CacheCheckReport& re
 
 // The directories under the toolbox whose contents in the cached path
 // differ from the same directory read from the file system.
-std::vector<Stale> staleDirs(const Context& ctx, kpPath cached, kpPath files) {
+std::vector<Stale> staleDirs(const Context& ctx, kpPath cached, kpPath files, int& checked) {
   std::vector<Stale> stale;
   std::string under = ctx.toolbox + "/";
   for (const kpDir& dir : pathDirs(cached)) {
     std::string name = dirName(dir);
     if (kpGetDirType(dir) != kpDirPath || !startsWith(name, under)) continue;
+    ++checked;
     std::vector<std::string> before = snapshot(dir);
     std::vector<std::string> now = snapshot(kpFindDirFullName(files, name.c_str()));
     Stale s;
@@ -112,6 +118,8 @@ bool gatherCacheCheck(Context& ctx, CacheCheckReport& report, int& exitCode) {
     request.loadCache = true;
     request.dirs = &dirs;
     request.cacheLines = &loadLines;
+    std::string refusal;
+    request.cacheRefusal = &refusal;
     kpPath cached = buildPath(ctx, request, exitCode);
     if (cached == nullptr) return false;
     report.loaded = kpInToolboxCacheMode();
@@ -122,7 +130,8 @@ bool gatherCacheCheck(Context& ctx, CacheCheckReport& report, int& exitCode) {
     direct.dirs = &dirs;
     kpPath files = buildPath(ctx, direct, exitCode);
     if (files == nullptr) return false;
-    report.stale = staleDirs(ctx, cached, files);
+    report.stale = staleDirs(ctx, cached, files, report.checked);
+    if (!refusal.empty()) report.errors.push_back(shown(report.file) + ": " + refusal);
     if (report.loaded) kpRevertFromToolboxCache(cached);
     kpEnableToolboxCacheDiagnosticStatusReport(false);
     lines = capture.finish();
@@ -134,7 +143,7 @@ bool gatherCacheCheck(Context& ctx, CacheCheckReport& report, int& exitCode) {
 
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
-  for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
+  for (const std::string& s : items) out += (out.empty() ? "" : ", ") + shown(s);
   return out;
 }
 
@@ -146,19 +155,20 @@ Json stringsJson(const std::vector<std::string>& items) {
 
 Json cacheCheckJson(const Context& ctx, const CacheCheckReport& report) {
   Json json = Json::object();
-  json.set("cache", Json::string(report.file));
+  json.setName("cache", report.file);
   json.set("root", Json::string(ctx.root));
   json.set("loaded", Json::boolean(report.loaded));
   json.set("directories", Json::number(report.directories));
   json.set("lookups", Json::number(report.lookups));
   json.set("hits", Json::number(report.hits));
-  json.set("missing", stringsJson(report.missing));
+  json.set("checked", Json::number(report.checked));
+  json.setNames("missing", report.missing);
   Json st = Json::array();
   for (const Stale& s : report.stale) {
     Json item = Json::object();
-    item.set("dir", Json::string(s.dir));
-    item.set("added", stringsJson(s.added));
-    item.set("removed", stringsJson(s.removed));
+    item.setName("dir", s.dir);
+    item.setNames("added", s.added);
+    item.setNames("removed", s.removed);
     st.push(item);
   }
   json.set("stale", st);
@@ -166,17 +176,23 @@ Json cacheCheckJson(const Context& ctx, const CacheCheckReport& report) {
   return json;
 }
 
-void printCacheCheck(const CacheCheckReport& report) {
+// The report on stdout; load errors, and a check that compared nothing, on
+// stderr as errors.
+void printCacheCheck(const Context& ctx, const CacheCheckReport& report) {
   if (report.loaded) {
-    printf("loaded %s: %ld directories\n", report.file.c_str(), report.directories);
+    printf("loaded %s: %ld directories\n", shown(report.file).c_str(), report.directories);
     printf("lookups: %ld, answered from the cache: %ld\n", report.lookups, report.hits);
   } else {
-    printf("not loaded: %s\n", report.file.c_str());
+    printf("not loaded: %s\n", shown(report.file).c_str());
   }
-  for (const std::string& err : report.errors) printf("error: %s\n", err.c_str());
-  for (const std::string& d : report.missing) printf("not in the cache: %s\n", d.c_str());
+  for (const std::string& err : report.errors) message("error", "cache check: " + err);
+  if (report.checked == 0) {
+    message("error", "cache check: no directory of the path lies under " + shown(ctx.toolbox) +
+                         "; nothing was checked (is --root right?)");
+  }
+  for (const std::string& d : report.missing) printf("not in the cache: %s\n", shown(d).c_str());
   for (const Stale& s : report.stale) {
-    printf("stale: %s", s.dir.c_str());
+    printf("stale: %s", shown(s.dir).c_str());
     if (!s.added.empty()) printf("; added %s", joined(s.added).c_str());
     if (!s.removed.empty()) printf("; removed %s", joined(s.removed).c_str());
     printf("\n");
@@ -195,7 +211,7 @@ int runCacheCheck(Context& ctx) {
   if (ctx.options.json) {
     cacheCheckJson(ctx, report).print(stdout);
   } else {
-    printCacheCheck(report);
+    printCacheCheck(ctx, report);
   }
   return report.good() ? kExitOk : kExitFailure;
 }

@@ -1,12 +1,19 @@
 // kpath cache write: a toolbox cache of the directories under ROOT/toolbox.
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <map>
+
+#include "bxkpath/posix_host.h"
 #include "commands.h"
 #include "json.h"
 #include "messages.h"
 #include "names.h"
 #include "path_build.h"
+#include "quote.h"
 #include "toolbox.h"
 #include "walk.h"
 
@@ -14,9 +21,13 @@ namespace kpath {
 
 namespace {
 
+// The mode of a cache file (before the umask).
+constexpr mode_t kCacheFileMode = 0644;
+
 struct CacheWriteReport {
   std::string target;
   bool written = false;
+  std::string error;  // why it was not written
   int directories = 0;
   int classes = 0;
 };
@@ -26,23 +37,87 @@ bool isDirectory(const std::string& name) {
   return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Asks the class test about every program file of a directory tree, so the
-// cache records which are class definitions. Returns how many are.
-int noteClassDefinitions(kpPath path, const kpDir& dir, const char** extensions) {
-  int classes = 0;
-  for (const std::string& f : filesOf(dir, extensions)) {
-    if (kpIsFileClassdef(path, f.c_str())) ++classes;
+// Listing attributes that tell the library a file is (or is not) a class
+// definition, so that the cache records it without a lookup per file.
+constexpr unsigned short kListedClass = 0x0001;
+constexpr unsigned short kListedNotClass = 0x0002;
+
+// The listings of the cache writer: those of the POSIX host, with the class
+// test's answer for each program file under the toolbox. Asking the library
+// file by file instead (kpIsFileClassdef) looks each file up in its
+// directory's list, which grows with the square of a directory's size.
+struct ClassMarking {
+  std::string under;  // ROOT/toolbox/
+  std::vector<std::string> extensions;
+  std::map<std::string, int> classesIn;  // per directory, at its last listing
+} marking;
+
+bool isProgramFile(const char* name) {
+  const char* dot = strrchr(name, '.');
+  if (dot == nullptr) return false;
+  for (const std::string& e : marking.extensions) {
+    if (e == dot + 1) return true;
   }
-  for (const kpDir& c : classDirsOf(dir)) classes += noteClassDefinitions(path, c, extensions);
-  for (const kpDir& p : packageDirsOf(dir)) classes += noteClassDefinitions(path, p, extensions);
+  return false;
+}
+
+char* listingWithClassMarks(kpPath path, const char* dirName, unsigned short** attributes) {
+  char* names = kpPosixReadDirectory(path, dirName, attributes);
+  if (names == nullptr || *attributes == nullptr || !startsWith(dirName, marking.under)) {
+    return names;
+  }
+  int classes = 0;
+  size_t index = 0;
+  for (char* name = names; *name != '\0'; name += strlen(name) + 1, ++index) {
+    unsigned short& word = (*attributes)[index];
+    if ((word & KP_POSIX_ATTR_FILE) == 0 || !isProgramFile(name)) continue;
+    bool isClass = kpPosixIsClassFile((std::string(dirName) + "/" + name).c_str());
+    word |= isClass ? kListedClass : kListedNotClass;
+    if (isClass) ++classes;
+  }
+  marking.classesIn[dirName] = classes;
+  return names;
+}
+
+// How many class definitions the listings found in a directory tree.
+int classDefinitionsIn(const kpDir& dir) {
+  auto found = marking.classesIn.find(dirName(dir));
+  int classes = found != marking.classesIn.end() ? found->second : 0;
+  for (const kpDir& c : classDirsOf(dir)) classes += classDefinitionsIn(c);
+  for (const kpDir& p : packageDirsOf(dir)) classes += classDefinitionsIn(p);
   return classes;
+}
+
+// Why the target cannot take a cache file, or empty. The cache is never
+// written through a link (it would overwrite the link's target) nor into a
+// FIFO (which blocks), a directory or a device.
+std::string targetRefusal(const std::string& target) {
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0) return std::string();  // a new file
+  if (S_ISLNK(st.st_mode)) return "is a symbolic link; not written through it";
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return std::string();
+}
+
+// Why a write the library refused failed, as far as the file system tells.
+std::string writeFailureCause(const std::string& target, int error) {
+  std::string dir = target.substr(0, target.rfind('/'));
+  if (dir.empty()) dir = "/";
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return dir + ": " + strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return dir + ": not a directory";
+  if (access(dir.c_str(), W_OK) != 0) return dir + ": " + strerror(errno);
+  if (error != 0) return strerror(error);
+  return "the file could not be written completely";
 }
 
 Json cacheWriteJson(const Context& ctx, const CacheWriteReport& report) {
   Json json = Json::object();
-  json.set("cache", Json::string(report.target));
+  json.setName("cache", report.target);
   json.set("root", Json::string(ctx.root));
   json.set("written", Json::boolean(report.written));
+  json.set("error", Json::stringOrNull(report.error));
   json.set("directories", Json::number(report.directories));
   json.set("classes", Json::number(report.classes));
   return json;
@@ -50,8 +125,8 @@ Json cacheWriteJson(const Context& ctx, const CacheWriteReport& report) {
 
 void printCacheWrite(const Context& ctx, const CacheWriteReport& report) {
   if (!report.written) return;
-  printf("wrote %s: %d director%s under %s, %d class definition%s\n", report.target.c_str(),
-         report.directories, report.directories == 1 ? "y" : "ies", ctx.toolbox.c_str(),
+  printf("wrote %s: %d director%s under %s, %d class definition%s\n", shown(report.target).c_str(),
+         report.directories, report.directories == 1 ? "y" : "ies", shown(ctx.toolbox).c_str(),
          report.classes, report.classes == 1 ? "" : "s");
 }
 
@@ -59,36 +134,54 @@ void printCacheWrite(const Context& ctx, const CacheWriteReport& report) {
 
 int runCacheWrite(Context& ctx) {
   if (!isDirectory(ctx.toolbox)) {
-    message(nullptr, "cache write: " + ctx.toolbox + ": not a directory");
+    message("error", "cache write: " + shown(ctx.toolbox) + ": not a directory");
+    return kExitFailure;
+  }
+  std::string target = absoluteName(ctx.options.operands[0], ctx.options.startDir);
+  std::string refusal = targetRefusal(target);
+  if (!refusal.empty()) {
+    message("error", "cache write: " + shown(target) + ": " + refusal);
     return kExitFailure;
   }
   std::vector<std::string> dirs = cacheDirs(ctx);
+  marking.under = ctx.toolbox + "/";
+  for (const char** e = ctx.extensionList(); *e != nullptr; ++e) marking.extensions.push_back(*e);
   BuildRequest request;
   request.preFrozenPrefix = ctx.toolbox.c_str();
   request.dirs = &dirs;
+  request.readDirectory = listingWithClassMarks;
   int code;
   kpPath path = buildPath(ctx, request, code);
   if (path == nullptr) return code;
   CacheWriteReport report;
-  report.target = absoluteName(ctx.options.operands[0], ctx.options.startDir);
+  report.target = target;
   std::string under = ctx.toolbox + "/";
   for (const kpDir& dir : pathDirs(path)) {
     if (kpGetDirType(dir) != kpDirPath || !startsWith(dirName(dir), under)) continue;
     kpFreeze(dir);
-    report.classes += noteClassDefinitions(path, dir, ctx.extensionList());
+    report.classes += classDefinitionsIn(dir);
     ++report.directories;
   }
   if (report.directories == 0) {
-    message("warning", "no directory under " + ctx.toolbox + " is on the path");
+    message("warning", "no directory under " + shown(ctx.toolbox) + " is on the path");
   }
+  errno = 0;
   report.written = kpWritePathToCacheFile(path, report.target.c_str());
+  if (report.written) {
+    // Readable by all, writable by its owner, whatever the umask allowed.
+    mode_t mask = umask(0);
+    umask(mask);
+    chmod(report.target.c_str(), kCacheFileMode & ~mask);
+  } else {
+    report.error = writeFailureCause(report.target, errno);
+  }
   if (ctx.options.json) {
     cacheWriteJson(ctx, report).print(stdout);
   } else {
     printCacheWrite(ctx, report);
   }
   if (!report.written) {
-    message(nullptr, "cache write: cannot write " + report.target);
+    message("error", "cache write: cannot write " + shown(report.target) + ": " + report.error);
     return kExitFailure;
   }
   return kExitOk;

@@ -1,5 +1,7 @@
 #include "json.h"
 
+#include "quote.h"
+
 namespace kpath {
 
 Json Json::boolean(bool value) {
@@ -38,6 +40,26 @@ Json& Json::set(const std::string& key, Json value) {
     }
   }
   members_.emplace_back(key, std::move(value));
+  return *this;
+}
+
+Json& Json::setName(const std::string& key, const std::string& name) {
+  set(key, string(name));
+  if (!isValidUtf8(name)) set(key + "_bytes", string(escapedBytes(name)));
+  return *this;
+}
+
+Json& Json::setNames(const std::string& key, const std::vector<std::string>& names) {
+  Json list = array();
+  Json bytes = array();
+  bool lossy = false;
+  for (const std::string& n : names) {
+    list.push(string(n));
+    bytes.push(string(escapedBytes(n)));
+    if (!isValidUtf8(n)) lossy = true;
+  }
+  set(key, list);
+  if (lossy) set(key + "_bytes", bytes);
   return *this;
 }
 

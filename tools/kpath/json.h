@@ -24,10 +24,21 @@ class Json {
   static Json array();
   static Json object();
 
+  size_t size() const { return type_ == Type::Array ? items_.size() : members_.size(); }
+  // An item of an array.
+  Json& at(size_t index) { return items_.at(index); }
   // Appends to an array.
   Json& push(Json value);
   // Sets a key of an object (a key set twice keeps its first position).
   Json& set(const std::string& key, Json value);
+  // Sets a key to a file or directory name. A name that is not valid UTF-8
+  // (which the string shows with U+FFFD) also gets key + "_bytes": the
+  // name with those bytes written \xHH and backslashes doubled, so that
+  // every name can be recovered exactly.
+  Json& setName(const std::string& key, const std::string& name);
+  // The same for a list of names: key + "_bytes" is the parallel list,
+  // present when any name needs it.
+  Json& setNames(const std::string& key, const std::vector<std::string>& names);
 
   // Pretty-printed with two-space indentation and a final newline.
   std::string dump() const;

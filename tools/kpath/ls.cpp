@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "names.h"
 #include "path_build.h"
+#include "quote.h"
 #include "reports.h"
 
 namespace kpath {
@@ -80,20 +81,22 @@ LsReport gatherLs(Context& ctx, kpPath path, const LsQuery& query) {
 Json lsJson(const LsReport& report) {
   Json json = Json::object();
   if (report.methods || report.privates) {
-    Json list = Json::array();
-    for (const std::string& f : report.files) list.push(Json::string(f));
-    json.set("dir", report.given ? Json::string(report.dir) : Json());
-    json.set(report.methods ? "methods" : "private", list);
+    if (report.given) {
+      json.setName("dir", report.dir);
+    } else {
+      json.set("dir", Json());
+    }
+    json.setNames(report.methods ? "methods" : "private", report.files);
     return json;
   }
   Json list = Json::array();
   for (const LsEntry& e : report.entries) {
     Json item = Json::object();
-    item.set("name", Json::string(e.name));
+    item.setName("name", e.name);
     item.set("kind", Json::string(e.kind));
     list.push(item);
   }
-  json.set("dir", Json::string(report.dir));
+  json.setName("dir", report.dir);
   json.set("kind", Json::string(kindLabel(report.kind)));
   json.set("entries", list);
   return json;
@@ -101,10 +104,10 @@ Json lsJson(const LsReport& report) {
 
 void printLs(const LsReport& report) {
   if (report.methods || report.privates) {
-    for (const std::string& f : report.files) printf("%s\n", f.c_str());
+    for (const std::string& f : report.files) printf("%s\n", shown(f).c_str());
     return;
   }
-  for (const LsEntry& e : report.entries) printf("%s\n", e.name.c_str());
+  for (const LsEntry& e : report.entries) printf("%s\n", shown(e.name).c_str());
 }
 
 int runLs(Context& ctx) {
@@ -118,7 +121,7 @@ int runLs(Context& ctx) {
   query.privates = o.privates;
   LsReport report = gatherLs(ctx, path, query);
   if (!report.dirFound) {
-    message(nullptr, "ls: " + query.dir + ": not a directory of the path");
+    message("error", "ls: " + shown(query.dir) + ": not a directory of the path");
     return kExitNotFound;
   }
   if (o.json) {

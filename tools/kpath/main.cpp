@@ -1,36 +1,78 @@
 // kpath: resolves names on a search path the way the runtime does.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "bxkpath.h"
 #include "commands.h"
+#include "complete.h"
 #include "context.h"
 #include "messages.h"
 #include "options.h"
+#include "serve.h"
+
+namespace {
+
+// Flushes and closes stdout; a write that failed (a full disk, a closed
+// pipe) is an error, as it is for cat and ls.
+bool finishOutput() {
+  bool failed = fflush(stdout) != 0 || ferror(stdout) != 0;
+  int error = errno;
+  if (fclose(stdout) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  if (failed) kpath::message("error", std::string("cannot write the output: ") + strerror(error));
+  return !failed;
+}
+
+// A closed standard descriptor is held by /dev/null, so that no file the
+// tool opens takes its number: stdout read-only, so that every write fails
+// and is reported; stdin and stderr as they would be used.
+void holdClosedStandardDescriptors() {
+  const int modes[3] = {O_RDONLY, O_RDONLY, O_WRONLY};
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = open("/dev/null", modes[fd]);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kpath;
+  holdClosedStandardDescriptors();
   Options options;
   char start[4096];
   options.startDir = getcwd(start, sizeof start) != nullptr ? start : "/";
   std::string error;
   if (!parseOptions(argc, argv, options, error)) {
-    fprintf(stderr, "kpath: %s (see kpath --help)\n", error.c_str());
+    fprintf(stderr, "kpath: error: %s (see kpath --help)\n", error.c_str());
     return kExitUsage;
   }
   if (options.version) {
     printf("kpath (libbxkpath %s, built %s)\n", libbxkpath_version, libbxkpath_build_date);
-    return kExitOk;
+    return finishOutput() ? kExitOk : kExitFailure;
+  }
+  if (options.command == "help" && !options.help) {
+    fputs(helpText(options.operands.empty() ? std::string() : options.operands[0]), stdout);
+    return finishOutput() ? kExitOk : kExitFailure;
   }
   if (options.help) {
     fputs(helpText(options.command), stdout);
-    return kExitOk;
+    return finishOutput() ? kExitOk : kExitFailure;
   }
   Context ctx;
   if (!resolveContext(options, ctx, error)) {
-    fprintf(stderr, "kpath: %s (see kpath --help)\n", error.c_str());
+    fprintf(stderr, "kpath: error: %s (see kpath --help)\n", error.c_str());
     return kExitUsage;
   }
   installHost();
@@ -50,8 +92,12 @@ int main(int argc, char** argv) {
     code = options.subcommand == "write" ? runCacheWrite(ctx) : runCacheCheck(ctx);
   } else if (c == "watch") {
     code = runWatch(ctx);
+  } else if (c == "serve") {
+    code = runServe(ctx);
+  } else if (c == "complete") {
+    code = runComplete(ctx);
   }
-  fflush(stdout);
+  if (!finishOutput()) code = kExitFailure;
   kpTerminate();
   return code;
 }

@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "bxkpath/posix_host.h"
@@ -19,6 +20,8 @@ void onInfo(const char* text) { message(nullptr, text != nullptr ? text : ""); }
 FILE* messageStream() { return savedStderr != nullptr ? savedStderr : stderr; }
 
 void message(const char* kind, const std::string& text) {
+  // What was printed so far comes first where both streams go to one place.
+  fflush(stdout);
   FILE* out = messageStream();
   if (kind != nullptr) {
     fprintf(out, "kpath: %s: %s\n", kind, text.c_str());
@@ -30,7 +33,9 @@ void message(const char* kind, const std::string& text) {
 
 void installHost() {
   if (savedStderr == nullptr) {
-    int fd = dup(fileno(stderr));
+    // Above the standard descriptors: with stdout closed, a plain dup
+    // would take descriptor 1 and the output would land on stderr.
+    int fd = fcntl(fileno(stderr), F_DUPFD_CLOEXEC, 3);
     if (fd >= 0) savedStderr = fdopen(fd, "w");
     if (savedStderr != nullptr) setvbuf(savedStderr, nullptr, _IONBF, 0);
   }

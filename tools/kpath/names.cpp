@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "quote.h"
+
 namespace kpath {
 
 namespace {
@@ -85,6 +87,25 @@ std::string searchName(const std::string& name, const std::vector<std::string>& 
   if (keepLast) stem = name.substr(0, dot);
   std::replace(stem.begin(), stem.end(), '.', '/');
   return keepLast ? stem + "." + extension : stem;
+}
+
+bool fitsSearchLimits(const std::string& name, const std::vector<std::string>& extensions,
+                      std::string& why) {
+  std::string search = searchName(name, extensions);
+  std::string head = shown(name.size() > 40 ? name.substr(0, 40) + "..." : name);
+  if (search.size() > kMaxSearchNameLength) {
+    why = "name too long: " + head + " (" + std::to_string(name.size()) + " bytes; at most " +
+          std::to_string(kMaxSearchNameLength) + ")";
+    return false;
+  }
+  for (const std::string& element : splitList(search, '/')) {
+    if (element.size() > kMaxNameElementLength) {
+      why = "name too long: " + head + " (an element of " + std::to_string(element.size()) +
+            " bytes; at most " + std::to_string(kMaxNameElementLength) + ")";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace kpath

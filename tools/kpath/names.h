@@ -25,6 +25,17 @@ bool startsWith(const std::string& text, const std::string& prefix);
 // list ("geo.Point.k" -> "geo/Point.k").
 std::string searchName(const std::string& name, const std::vector<std::string>& extensions);
 
+// The longest name one element of a search name may have (between dots or
+// '/'), and the longest search name: what a directory entry and a full file
+// name can hold.
+constexpr size_t kMaxNameElementLength = 255;
+constexpr size_t kMaxSearchNameLength = 1024;
+
+// False when the name cannot name any file (with the reason in why, e.g.
+// "name too long: ...").
+bool fitsSearchLimits(const std::string& name, const std::vector<std::string>& extensions,
+                      std::string& why);
+
 }  // namespace kpath
 
 #endif

@@ -3,11 +3,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "complete.h"
+#include "serve.h"
+
 namespace kpath {
 
 namespace {
 
-const char* const kCommands[] = {"which", "path", "shadows", "class", "ls", "cache", "watch"};
+const char* const kCommands[] = {"which", "path",  "shadows", "class", "ls",
+                                 "cache", "watch", "serve",   "help",  "complete"};
 
 bool isCommand(const std::string& word) {
   for (const char* c : kCommands) {
@@ -26,13 +30,15 @@ struct OptionInfo {
 };
 
 const OptionInfo kOptions[] = {
-    {"--path", 0, Arg::Value, nullptr},     {"--cwd", 0, Arg::Value, nullptr},
-    {"--ext", 0, Arg::Value, nullptr},      {"--cache", 0, Arg::Value, nullptr},
-    {"--root", 0, Arg::Value, nullptr},     {"--json", 0, Arg::None, nullptr},
-    {"--help", 'h', Arg::None, nullptr},    {"--version", 0, Arg::None, nullptr},
-    {"--from", 0, Arg::Value, "which"},     {"--all", 'a', Arg::None, "which"},
-    {"--methods", 0, Arg::None, "ls"},      {"--private", 0, Arg::None, "ls"},
-    {"--interval", 0, Arg::Value, "watch"},
+    {"--path", 0, Arg::Value, nullptr},          {"--cwd", 0, Arg::Value, nullptr},
+    {"--ext", 0, Arg::Value, nullptr},           {"--cache", 0, Arg::Value, nullptr},
+    {"--root", 0, Arg::Value, nullptr},          {"--json", 0, Arg::None, nullptr},
+    {"--help", 'h', Arg::None, nullptr},         {"--version", 'V', Arg::None, nullptr},
+    {"--case-sensitive", 0, Arg::None, nullptr}, {"--ignore-case", 0, Arg::None, nullptr},
+    {"--from", 0, Arg::Value, "which"},          {"--all", 'a', Arg::None, "which"},
+    {"--long", 'l', Arg::None, "which"},         {"--quiet", 'q', Arg::None, "which"},
+    {"--files", 0, Arg::None, "watch"},          {"--methods", 0, Arg::None, "ls"},
+    {"--private", 0, Arg::None, "ls"},           {"--interval", 0, Arg::Value, "watch"},
 };
 
 bool appliesTo(const OptionInfo& info, const std::string& command) {
@@ -80,6 +86,24 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (arg == "--") {
       optionsEnded = true;
       continue;
+    }
+    if (arg[1] != '-' && arg.size() > 2) {
+      // Bundled short flags: -al is -a -l.
+      std::vector<const OptionInfo*> flags;
+      for (size_t k = 1; k < arg.size(); ++k) {
+        const OptionInfo* info = findOption(std::string("-") + arg[k]);
+        if (info == nullptr || info->arg != Arg::None) {
+          flags.clear();
+          break;
+        }
+        flags.push_back(info);
+      }
+      if (!flags.empty()) {
+        for (size_t k = 0; k < flags.size(); ++k) {
+          given.push_back(Pending{flags[k], std::string("-") + arg[k + 1], std::string()});
+        }
+        continue;
+      }
     }
     std::string name = arg;
     std::string value;
@@ -160,6 +184,20 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.from = p.value;
     } else if (n == "--all") {
       options.all = true;
+    } else if (n == "--long") {
+      options.longForm = true;
+    } else if (n == "--quiet") {
+      options.quiet = true;
+    } else if (n == "--files") {
+      options.files = true;
+    } else if (n == "--case-sensitive" || n == "--ignore-case") {
+      Options::CaseMode mode =
+          n == "--ignore-case" ? Options::CaseMode::Ignore : Options::CaseMode::Sensitive;
+      if (options.caseMode != Options::CaseMode::Default && options.caseMode != mode) {
+        error = "--case-sensitive and --ignore-case exclude each other";
+        return false;
+      }
+      options.caseMode = mode;
     } else if (n == "--methods") {
       options.methods = true;
     } else if (n == "--private") {
@@ -200,12 +238,22 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     return false;
   }
   if (c == "which" || c == "class") {
-    if (!operandCount(1, 1, "NAME")) return false;
-    if (options.operands[0].empty()) {
-      error = c + ": NAME is empty";
+    if (!operandCount(1, c == "which" ? options.operands.size() : 1, "NAME")) return false;
+    for (const std::string& name : options.operands) {
+      if (name.empty()) {
+        error = c + ": NAME is empty";
+        return false;
+      }
+    }
+  } else if (c == "help") {
+    if (!operandCount(0, 1, "")) return false;
+    if (!options.operands.empty() && !isCommand(options.operands[0])) {
+      error = "help: unknown command '" + options.operands[0] + "'";
       return false;
     }
-  } else if (c == "path" || c == "shadows" || c == "watch") {
+  } else if (c == "complete") {
+    if (!operandCount(0, 1, "")) return false;
+  } else if (c == "path" || c == "shadows" || c == "watch" || c == "serve") {
     if (!operandCount(0, 0, "")) return false;
   } else if (c == "ls") {
     if (!operandCount(0, 1, "DIR")) return false;
@@ -240,19 +288,37 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
 }
 
 const char* helpText(const std::string& command) {
+  if (command == "serve") return serveHelpText();
+  if (command == "complete") return completeHelpText();
+  if (command == "help") {
+    return "usage: kpath help [COMMAND]\n"
+           "\n"
+           "Prints the help of COMMAND (as kpath COMMAND --help does), or the\n"
+           "general help.\n";
+  }
   if (command == "which") {
-    return "usage: kpath which NAME [--from DIR] [-a|--all] [global options]\n"
+    return "usage: kpath which NAME... [--from DIR] [-a|--all] [-l|--long] [-q|--quiet]\n"
+           "                         [global options]\n"
            "\n"
            "Prints the file that code in DIR (default: the current directory) gets\n"
-           "for NAME: DIR's private functions first, then class constructors, then\n"
-           "the current directory, then the path in order. NAME may carry an\n"
-           "extension (area.k) and a package (geo.distance or geo/distance).\n"
+           "for each NAME: DIR's private functions first, then class constructors,\n"
+           "then the current directory, then the path in order. NAME may carry an\n"
+           "extension (area.k) and a package (geo.distance or geo/distance); a\n"
+           "package class (geo.Point) gives its constructor, as class does.\n"
            "\n"
            "  --from DIR   resolve as code in DIR does\n"
-           "  -a, --all    list every candidate in precedence order: the winner\n"
-           "               first, then what it shadows\n"
+           "  -a, --all    every candidate, one file per line, the winner first; a\n"
+           "               file reached both as the current directory and through\n"
+           "               the path is listed once\n"
+           "  -l, --long   add the winner/shadowed and kind columns (kind cwd+path\n"
+           "               for a file reached both ways)\n"
+           "  -q, --quiet  print nothing; only the exit status tells\n"
            "\n"
-           "Exit status: 0 found, 1 nothing found, 2 usage error.\n";
+           "A file the path lists but that cannot be read is skipped with a warning\n"
+           "naming it and why. With --json, one object per NAME (a list of them for\n"
+           "several names).\n"
+           "\n"
+           "Exit status: 0 every NAME found, 1 some NAME not found, 2 usage error.\n";
   }
   if (command == "path") {
     return "usage: kpath path [global options]\n"
@@ -265,7 +331,9 @@ const char* helpText(const std::string& command) {
     return "usage: kpath shadows [global options]\n"
            "\n"
            "Lists every name defined in more than one place on the path (functions,\n"
-           "class constructors and package members), the winner first.\n"
+           "class constructors and package members), the winner first. A place is\n"
+           "a file: the current directory also on the path is one place. Names\n"
+           "that differ only in case are one name (see kpath --help on case).\n"
            "\n"
            "Exit status: 0 (also when nothing is shadowed), 2 usage error.\n";
   }
@@ -274,7 +342,9 @@ const char* helpText(const std::string& command) {
            "\n"
            "Prints the class-definition file of a class: @NAME/NAME.k in a class\n"
            "directory, or a NAME.k whose first word is classdef. Package classes\n"
-           "are written pkg.NAME.\n"
+           "are written pkg.NAME. Class names compare letter for letter, whatever\n"
+           "the case mode: class SHAPE does not find @Shape. A class directory\n"
+           "that cannot be read is named in a warning.\n"
            "\n"
            "Exit status: 0 found, 1 not found, 2 usage error.\n";
   }
@@ -296,28 +366,42 @@ const char* helpText(const std::string& command) {
            "\n"
            "write  reads the directories under ROOT/toolbox (those of --path or\n"
            "       $KPATH that lie there; without a path, every plain directory\n"
-           "       below ROOT/toolbox), notes which program files are class\n"
-           "       definitions, and writes them to the toolbox cache FILE.\n"
+           "       below ROOT/toolbox, staying inside it by real name: links out\n"
+           "       of it or to a directory already read are skipped with a\n"
+           "       warning), notes which program files are class definitions,\n"
+           "       and writes them to the toolbox cache FILE (mode 0644). FILE\n"
+           "       must not be a symbolic link, a directory or a FIFO.\n"
            "check  loads FILE for ROOT, adds the same directories through it, and\n"
            "       reports the directories it holds, the lookups it answered, load\n"
            "       errors, and directories whose contents changed on disk since.\n"
+           "       A check that compares no directory (none lies under\n"
+           "       ROOT/toolbox) fails.\n"
            "\n"
+           "Errors go to stderr as \"kpath: error: ...\".\n"
            "Exit status: 0 good, 1 the file could not be written, loaded, or is\n"
-           "stale, 2 usage error.\n";
+           "stale, or nothing was checked, 2 usage error.\n";
   }
   if (command == "watch") {
-    return "usage: kpath watch [--interval S] [global options]\n"
+    return "usage: kpath watch [--interval S] [--files] [global options]\n"
            "\n"
            "Keeps the path loaded, refreshes it every S seconds (default 1) and\n"
-           "prints a line for every directory read again, added or removed, until\n"
-           "interrupted (Ctrl-C). With --json, one JSON object per line.\n";
+           "prints a line for every directory read again (changed, with the\n"
+           "entries added and removed), added or removed (also a path directory\n"
+           "deleted from disk), until interrupted (Ctrl-C, exit status 130).\n"
+           "With --json, one JSON object per line.\n"
+           "\n"
+           "Changes are seen through directory time stamps: a file whose contents\n"
+           "are edited in place is not reported, because its directory does not\n"
+           "change. --files also reports such edits (\"edited FILE\") through the\n"
+           "library's file time stamps; it costs one stat per program file at\n"
+           "every refresh, and the stamps have a resolution of one second.\n";
   }
   return "usage: kpath COMMAND [ARGS] [options]\n"
          "\n"
          "Resolves names on a search path the way the runtime does.\n"
          "\n"
          "Commands:\n"
-         "  which NAME     the file code gets for NAME (-a: every candidate)\n"
+         "  which NAME...  the file code gets for NAME (-a: every candidate)\n"
          "  path           the directories in order, with what they hold\n"
          "  shadows        names defined in more than one place\n"
          "  class NAME     the class-definition file of a class\n"
@@ -325,16 +409,41 @@ const char* helpText(const std::string& command) {
          "  cache write FILE --root ROOT   write a toolbox path cache\n"
          "  cache check FILE --root ROOT   load one and check it\n"
          "  watch          print changes as directories change\n"
+         "  serve          answer JSON-RPC requests on stdin (for editors)\n"
+         "  help [COMMAND] this help, or a command's\n"
+         "  complete [PREFIX]  names on the path, for shell completion\n"
          "\n"
          "Global options:\n"
-         "  --path DIR:DIR...   the path (default: $KPATH)\n"
+         "  --path DIR:DIR...   the path (default: $KPATH; an empty path is a warning)\n"
          "  --cwd DIR           the current directory (default: the process's)\n"
          "  --ext k,p           program file extensions (default: k,p)\n"
          "  --cache FILE --root ROOT   take ROOT/toolbox from a cache file\n"
+         "  --case-sensitive    names match letter for letter\n"
+         "  --ignore-case       names match ignoring case (the default)\n"
          "  --json              output for scripts\n"
          "  -h, --help          help (kpath COMMAND --help for a command)\n"
-         "  --version           the library's version\n"
+         "  -V, --version       the library's version\n"
+         "Options take their value as --option VALUE or --option=VALUE.\n"
          "\n"
+         "Case: function, package and file names match ignoring case unless\n"
+         "--case-sensitive is given (which FOO finds foo.k); class names in class\n"
+         "lookups (kpath class) always compare letter for letter.\n"
+         "\n"
+         "--cache is an optimisation: a cache that cannot be loaded gives one\n"
+         "warning naming the file and the cause, and the answers come from the\n"
+         "disk; the exit status is the command's own. A loaded cache is checked\n"
+         "with one stat per cached directory: one changed after the cache was\n"
+         "written gives a warning and how to rebuild the cache.\n"
+         "\n"
+         "Names in text output: a name holding a control character (ESC, CR,\n"
+         "newline...), a double quote, a backslash or bytes that are not UTF-8\n"
+         "is printed in double quotes with C escapes (\\n, \\t, \\\", \\\\, \\033\n"
+         "for other bytes), as git and ls do; other names print as they are.\n"
+         "JSON is valid UTF-8; a name that is not UTF-8 also has a \"<key>_bytes\"\n"
+         "field with those bytes as \\xHH.\n"
+         "\n"
+         "Errors go to stderr as \"kpath: error: ...\", warnings as\n"
+         "\"kpath: warning: ...\". A failed write of the output is an error.\n"
          "Exit status: 0 success, 1 nothing found or failure, 2 usage error.\n";
 }
 

@@ -23,8 +23,14 @@ struct Options {
   std::string cache;  // --cache
   std::string root;   // --root
 
-  std::string from;  // which --from
-  bool all = false;  // which -a
+  std::string from;       // which --from
+  bool all = false;       // which -a
+  bool longForm = false;  // which -l
+  bool quiet = false;     // which -q
+  // --case-sensitive / --ignore-case: the path's case mode (default: the
+  // library's, names ignoring case).
+  enum class CaseMode { Default, Sensitive, Ignore } caseMode = CaseMode::Default;
+  bool files = false;  // watch --files
   bool methods = false;
   bool privates = false;
   double interval = 1.0;  // watch --interval

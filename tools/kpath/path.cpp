@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "path_build.h"
+#include "quote.h"
 #include "reports.h"
 
 namespace kpath {
@@ -32,7 +33,7 @@ Json pathJson(const PathReport& report) {
     Json entry = Json::object();
     entry.set("position", Json::number(static_cast<long long>(e.position)));
     entry.set("kind", Json::string(kindLabel(e.kind)));
-    entry.set("dir", Json::string(e.dir));
+    entry.setName("dir", e.dir);
     entry.set("files", Json::number(static_cast<long long>(e.files)));
     entry.set("classes", Json::number(static_cast<long long>(e.classes)));
     entry.set("packages", Json::number(static_cast<long long>(e.packages)));
@@ -50,7 +51,7 @@ void printPath(const PathReport& report) {
          "private", "directory");
   for (const PathEntry& e : report.dirs) {
     printf("%3zu  %-4s  %5zu  %7zu  %8zu  %7zu  %s\n", e.position, kindLabel(e.kind), e.files,
-           e.classes, e.packages, e.privates, e.dir.c_str());
+           e.classes, e.packages, e.privates, shown(e.dir).c_str());
   }
 }
 

@@ -1,10 +1,17 @@
 #include "path_build.h"
 
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "cache_texts.h"
 #include "messages.h"
+#include "names.h"
+#include "quote.h"
 #include "stderr_capture.h"
+#include "walk.h"
 
 namespace kpath {
 
@@ -52,6 +59,92 @@ void progressEnd() {
   progress.enabled = false;
 }
 
+// Why a cache file cannot be offered to the library at all, or empty. Only
+// a regular file is loaded: a FIFO or a device would block or never end.
+std::string cacheRefusal(const std::string& file) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return std::string();
+}
+
+// The cause of a failed load among the library's report lines: the first
+// line that is not the generic "error loading" and "ignored" pair.
+std::string loadFailureCause(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (startsWith(line, kCacheLoadErrorPrefixes[0]) ||
+        startsWith(line, kCacheLoadErrorPrefixes[1]))
+      continue;
+    std::string cause = line;
+    while (!cause.empty() && (cause.back() == '.' || cause.back() == ' ')) cause.pop_back();
+    return cause;
+  }
+  return "not a valid toolbox cache";
+}
+
+void loadCache(Context& ctx, kpPath path, const BuildRequest& request) {
+  std::string refusal = cacheRefusal(ctx.cacheFile);
+  if (!refusal.empty()) {
+    if (request.cacheRefusal != nullptr) {
+      *request.cacheRefusal = refusal;
+    } else {
+      message("warning", "cache " + shown(ctx.cacheFile) + " not used: " + refusal +
+                             "; answering from the disk");
+    }
+    return;
+  }
+  StderrCapture capture;
+  kpUseToolboxCache(path, ctx.cacheFile.c_str(), ctx.root.c_str(), false);
+  std::vector<std::string> lines = capture.finish();
+  if (request.cacheLines != nullptr) {
+    request.cacheLines->insert(request.cacheLines->end(), lines.begin(), lines.end());
+  } else if (!kpInToolboxCacheMode()) {
+    message("warning", "cache " + shown(ctx.cacheFile) + " not used: " + loadFailureCause(lines) +
+                           "; answering from the disk");
+  } else {
+    reportCacheLines(lines);
+  }
+}
+
+bool newerThan(const struct stat& a, const struct stat& b) {
+  if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+  return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// The cached directories (those under the toolbox, with their class,
+// package and private directories) changed on disk after the cache file
+// was written.
+void findChangedSince(const kpDir& dir, const struct stat& cache,
+                      std::vector<std::string>& changed) {
+  std::string name = dirName(dir);
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0 || newerThan(st, cache)) changed.push_back(name);
+  std::vector<kpDir> nested = packageDirsOf(dir);
+  for (const kpDir& c : classDirsOf(dir)) nested.push_back(c);
+  kpDir p = privateDirOf(dir);
+  if (kpGetDirType(p) != kpDirNone) nested.push_back(p);
+  for (const kpDir& d : nested) findChangedSince(d, cache, changed);
+}
+
+void warnIfStale(Context& ctx, kpPath path) {
+  struct stat cache;
+  if (!kpInToolboxCacheMode() || stat(ctx.cacheFile.c_str(), &cache) != 0) return;
+  std::vector<std::string> changed;
+  std::string under = ctx.toolbox + "/";
+  for (const kpDir& dir : pathDirs(path)) {
+    if (kpGetDirType(dir) == kpDirPath && startsWith(dirName(dir), under)) {
+      findChangedSince(dir, cache, changed);
+    }
+  }
+  if (changed.empty()) return;
+  std::string more = changed.size() == 1 ? std::string()
+                                         : " (and " + std::to_string(changed.size() - 1) + " more)";
+  message("warning", "cache " + shown(ctx.cacheFile) + " is older than " + shown(changed[0]) +
+                         more + "; answers may be stale; rebuild it with: kpath cache write " +
+                         shown(ctx.cacheFile) + " --root " + shown(ctx.root));
+}
+
 }  // namespace
 
 void reportCacheLines(const std::vector<std::string>& lines) {
@@ -72,24 +165,21 @@ kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode) {
     exitCode = kExitFailure;
     return path;
   }
+  if (request.readDirectory != nullptr) {
+    kpSetIOFcnsNew(path, request.readDirectory, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
   progressBegin();
   kpRegisteredInterest interest = kpRegisterPathInterest(path, progressListener);
-  if (request.loadCache && !ctx.cacheFile.empty()) {
-    StderrCapture capture;
-    kpUseToolboxCache(path, ctx.cacheFile.c_str(), ctx.root.c_str(), false);
-    std::vector<std::string> lines = capture.finish();
-    if (request.cacheLines != nullptr) {
-      request.cacheLines->insert(request.cacheLines->end(), lines.begin(), lines.end());
-    } else {
-      reportCacheLines(lines);
-    }
+  if (ctx.options.caseMode != Options::CaseMode::Default) {
+    kpSetCaseSensitivity(path, ctx.options.caseMode == Options::CaseMode::Sensitive);
   }
+  if (request.loadCache && !ctx.cacheFile.empty()) loadCache(ctx, path, request);
   if (request.setCwd && !ctx.cwd.empty()) {
     const char* failure = kpSetCWDName(path, ctx.cwd.c_str());
     if (failure != nullptr) {
       progressEnd();
       kpCancelPathInterest(interest);
-      message(nullptr, "--cwd " + ctx.options.cwd + ": " + failure);
+      message("error", "--cwd " + shown(ctx.options.cwd) + ": " + failure);
       exitCode = kExitUsage;
       kpRemovePath(path);
       return kpPath();
@@ -112,7 +202,12 @@ kpPath openPath(Context& ctx, int& exitCode) {
     request.preFrozenPrefix = ctx.toolbox.c_str();
     request.loadCache = true;
   }
-  return buildPath(ctx, request, exitCode);
+  if (ctx.dirs.empty()) {
+    message("warning", "the path is empty; give it with --path DIR:DIR... or set KPATH");
+  }
+  kpPath path = buildPath(ctx, request, exitCode);
+  if (path != nullptr && !ctx.cacheFile.empty()) warnIfStale(ctx, path);
+  return path;
 }
 
 }  // namespace kpath

@@ -18,8 +18,14 @@ struct BuildRequest {
   bool loadCache = false;  // ctx.cacheFile for ctx.root
   bool setCwd = true;
   const std::vector<std::string>* dirs = nullptr;  // null: ctx.dirs
-  // Where the cache's load report goes; null: printed as warnings.
+  // Where the cache's load report goes; null: printed as warnings, a load
+  // that failed as one warning naming the file and the cause.
   std::vector<std::string>* cacheLines = nullptr;
+  // The listing callback of the path; null: the POSIX host's.
+  kpReadDirectoryFcn readDirectory = nullptr;
+  // Set when the cache file is not even offered to the library (missing,
+  // not a regular file): the cause.
+  std::string* cacheRefusal = nullptr;
 };
 
 // Creates and fills a path. On failure returns the null path and sets
@@ -27,7 +33,10 @@ struct BuildRequest {
 kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode);
 
 // The path of the query commands: ctx's directories, through the cache when
-// --cache is given.
+// --cache is given. A cache that cannot be loaded is one warning and the
+// answers come from the disk; a loaded cache whose directories changed on
+// disk after it was written is a warning with how to rebuild it (one stat
+// per cached directory). An empty path is a warning too.
 kpPath openPath(Context& ctx, int& exitCode);
 
 // Reports cache diagnostic lines as warnings.

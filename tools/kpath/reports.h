@@ -15,6 +15,10 @@
 
 namespace kpath {
 
+// The files of a search as JSON: file, kind, winner and, for a file
+// reached more than one way, "also" (the other kinds).
+Json hitsJson(const std::vector<Hit>& hits);
+
 // ---- which
 
 struct WhichQuery {
@@ -25,15 +29,21 @@ struct WhichQuery {
 
 struct WhichReport {
   std::string name;
-  std::string from;  // the directory resolved from (empty: none)
+  std::string tooLong;  // why the name cannot be searched for (empty: it can)
+  std::string from;     // the directory resolved from (empty: none)
   bool all = false;
   bool searched = false;  // false: the library refused the search
   std::vector<Hit> hits;  // winner first
 };
 
+// The constructor of a package class counts as the file of its qualified
+// name (which a.b.C gives +a/+b/@C/C.k, as class does); a file reached
+// twice (the current directory also on the path) is listed once.
 WhichReport gatherWhich(Context& ctx, kpPath path, const WhichQuery& query);
 Json whichJson(const WhichReport& report);
-void printWhich(const WhichReport& report);
+// One file per line, winner first; longForm adds the winner/shadowed and
+// kind columns.
+void printWhich(const WhichReport& report, bool longForm);
 
 // ---- class
 

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "names.h"
 #include "path_build.h"
+#include "quote.h"
 #include "reports.h"
 
 namespace kpath {
@@ -28,18 +29,6 @@ void addPackageNames(NameSet& names, const kpDir& package, const std::string& pr
   }
 }
 
-Json hitsJson(const std::vector<Hit>& hits) {
-  Json files = Json::array();
-  for (size_t i = 0; i < hits.size(); ++i) {
-    Json hit = Json::object();
-    hit.set("file", Json::string(hits[i].file));
-    hit.set("kind", Json::string(kindLabel(hits[i].kind)));
-    hit.set("winner", Json::boolean(i == 0));
-    files.push(hit);
-  }
-  return files;
-}
-
 }  // namespace
 
 ShadowsReport gatherShadows(Context& ctx, kpPath path) {
@@ -57,6 +46,8 @@ ShadowsReport gatherShadows(Context& ctx, kpPath path) {
   for (const auto& entry : names) {
     Shadow shadow;
     visibleHits(path, std::string(), entry.second, ctx.extensionList(), true, shadow.hits);
+    // A place is a file: the current directory also on the path is one.
+    shadow.hits = onePerFile(shadow.hits);
     if (shadow.hits.size() < 2) continue;
     shadow.name = entry.second;
     std::replace(shadow.name.begin(), shadow.name.end(), '/', '.');
@@ -69,7 +60,7 @@ Json shadowsJson(const ShadowsReport& report) {
   Json list = Json::array();
   for (const Shadow& s : report.shadows) {
     Json item = Json::object();
-    item.set("name", Json::string(s.name));
+    item.setName("name", s.name);
     item.set("files", hitsJson(s.hits));
     list.push(item);
   }
@@ -80,10 +71,10 @@ Json shadowsJson(const ShadowsReport& report) {
 
 void printShadows(const ShadowsReport& report) {
   for (const Shadow& s : report.shadows) {
-    printf("%s\n", s.name.c_str());
+    printf("%s\n", shown(s.name).c_str());
     for (size_t i = 0; i < s.hits.size(); ++i) {
-      printf("  %-9s %-8s %s\n", i == 0 ? "winner" : "shadowed", kindLabel(s.hits[i].kind),
-             s.hits[i].file.c_str());
+      printf("  %-9s %-9s %s\n", i == 0 ? "winner" : "shadowed", kindsLabel(s.hits[i]).c_str(),
+             shown(s.hits[i].file).c_str());
     }
   }
 }

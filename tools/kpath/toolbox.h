@@ -11,7 +11,9 @@
 namespace kpath {
 
 // Every plain directory below toolbox (not toolbox itself; not @, +, private
-// or dot directories), sorted.
+// or dot directories), sorted. The walk stays inside the toolbox by real
+// name: a link that leads out of it, or to a directory already read, is
+// skipped with a warning naming it.
 std::vector<std::string> toolboxDirs(const std::string& toolbox);
 
 // The directories the cache commands read: those of the path, else every

@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -36,6 +37,36 @@ const char* kindLabel(kpDirType type) {
   }
 }
 
+std::vector<Hit> onePerFile(const std::vector<Hit>& hits) {
+  std::vector<Hit> out;
+  std::vector<std::pair<dev_t, ino_t>> ids;
+  for (const Hit& h : hits) {
+    struct stat st;
+    bool known = stat(h.file.c_str(), &st) == 0;
+    size_t same = out.size();
+    for (size_t i = 0; i < out.size() && same == out.size(); ++i) {
+      if (out[i].file == h.file ||
+          (known && ids[i].first == st.st_dev && ids[i].second == st.st_ino)) {
+        same = i;
+      }
+    }
+    if (same < out.size()) {
+      if (out[same].kind != h.kind) out[same].also.push_back(h.kind);
+      continue;
+    }
+    out.push_back(h);
+    ids.emplace_back(known ? st.st_dev : 0, known ? st.st_ino : 0);
+    if (!known) ids.back() = {static_cast<dev_t>(-1), static_cast<ino_t>(out.size())};
+  }
+  return out;
+}
+
+std::string kindsLabel(const Hit& hit) {
+  std::string label = kindLabel(hit.kind);
+  for (kpDirType k : hit.also) label += std::string("+") + kindLabel(k);
+  return label;
+}
+
 kpDir findDir(kpPath path, const std::string& absolute) {
   kpDir dir = kpFindDirFullName(path, absolute.c_str());
   if (kpGetDirType(dir) != kpDirNone) return dir;
@@ -60,7 +91,7 @@ bool visibleHits(kpPath path, const std::string& scope, const std::string& name,
   char buffer[KP_FULL_NAME_BUFFER_SIZE];
   kpDir dir;
   while (kpFindNextFile(search, &dir, buffer) != 0) {
-    hits.push_back(Hit{buffer, kpGetDirType(dir)});
+    hits.push_back(Hit{buffer, kpGetDirType(dir), {}});
     if (!all) break;
   }
   kpDestroySearch(&search);

@@ -14,7 +14,17 @@ namespace kpath {
 struct Hit {
   std::string file;
   kpDirType kind;
+  // The other ways the same file is reached (the path, when the current
+  // directory is also on it).
+  std::vector<kpDirType> also;
 };
+
+// The hits with every file once, at its first place; the later places that
+// reach the same file are noted in its `also`. Two names are the same file
+// when they name the same inode.
+std::vector<Hit> onePerFile(const std::vector<Hit>& hits);
+// "cwd", or "cwd+path" for a file reached both ways.
+std::string kindsLabel(const Hit& hit);
 
 // The full name of a directory (empty for the null directory).
 std::string dirName(const kpDir& dir);

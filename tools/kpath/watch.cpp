@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -14,20 +15,57 @@
 #include "json.h"
 #include "messages.h"
 #include "path_build.h"
+#include "quote.h"
 #include "walk.h"
 
 namespace kpath {
 
 namespace {
 
-volatile sig_atomic_t stopRequested = 0;
+// The exit status of a command stopped by Ctrl-C (128 + SIGINT), as shells
+// report interrupted commands.
+constexpr int kExitInterrupted = 128 + SIGINT;
+
+volatile sig_atomic_t stopSignal = 0;
 bool watchJson = false;
+bool watchFiles = false;
+bool outputFailed = false;
+kpPath watchedPath;
+// With --files: the library's time stamp of every program file last seen.
+std::map<std::string, long> fileStamps;
 // What each directory held when it was last seen: its files and plain
 // subdirectories (class, package and private directories report their own
 // additions and removals).
 std::map<std::string, std::vector<std::string>> known;
 
-void onSignal(int) { stopRequested = 1; }
+std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void onSignal(int signal) { stopSignal = signal; }
+
+bool exists(const std::string& dir) {
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+long fileStamp(const std::string& file) {
+  kpTimeStamp_tag ts = {-1, 0};
+  if (!kpGetTimeStamp(watchedPath, file.c_str(), &ts)) return -1;
+  return ts.stamp;
+}
+
+void noteFiles(const kpDir& dir) {
+  for (const std::string& f : filesOf(dir, nullptr)) fileStamps[f] = fileStamp(f);
+}
+
+void forgetFilesOf(const std::string& dir) {
+  std::string prefix = dir + "/";
+  for (auto it = fileStamps.lower_bound(prefix);
+       it != fileStamps.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+    it = fileStamps.erase(it);
+  }
+}
 
 std::vector<std::string> shallowEntries(const kpDir& dir) {
   std::vector<std::string> entries;
@@ -37,13 +75,14 @@ std::vector<std::string> shallowEntries(const kpDir& dir) {
   return entries;
 }
 
-void remember(const kpDir& dir) {
+void remember(const kpDir& dir, bool files) {
   known[dirName(dir)] = shallowEntries(dir);
+  if (files) noteFiles(dir);
   std::vector<kpDir> nested = packageDirsOf(dir);
   for (const kpDir& c : classDirsOf(dir)) nested.push_back(c);
   kpDir p = privateDirOf(dir);
   if (kpGetDirType(p) != kpDirNone) nested.push_back(p);
-  for (const kpDir& d : nested) remember(d);
+  for (const kpDir& d : nested) remember(d, files);
 }
 
 // One change: an event ("changed", "added", "removed"), its directory and,
@@ -58,22 +97,18 @@ struct WatchEvent {
 Json watchEventJson(const WatchEvent& e) {
   Json json = Json::object();
   json.set("event", Json::string(e.what));
-  json.set("dir", Json::string(e.dir));
+  json.setName(std::string(e.what) == "edited" ? "file" : "dir", e.dir);
   if (std::string(e.what) == "changed") {
-    Json a = Json::array();
-    for (const std::string& x : e.added) a.push(Json::string(x));
-    Json r = Json::array();
-    for (const std::string& x : e.removed) r.push(Json::string(x));
-    json.set("added", a);
-    json.set("removed", r);
+    json.setNames("added", e.added);
+    json.setNames("removed", e.removed);
   }
   return json;
 }
 
 void printWatchEvent(const WatchEvent& e) {
-  printf("%-8s %s", e.what, e.dir.c_str());
-  for (const std::string& x : e.added) printf("  +%s", x.c_str());
-  for (const std::string& x : e.removed) printf("  -%s", x.c_str());
+  printf("%-8s %s", e.what, shown(e.dir).c_str());
+  for (const std::string& x : e.added) printf("  +%s", shown(x).c_str());
+  for (const std::string& x : e.removed) printf("  -%s", shown(x).c_str());
   printf("\n");
 }
 
@@ -83,18 +118,50 @@ void report(const WatchEvent& e) {
   } else {
     printWatchEvent(e);
   }
-  fflush(stdout);
+  if (fflush(stdout) != 0 || ferror(stdout) != 0) outputFailed = true;
+}
+
+// A directory that is gone from disk is reported removed once, with what
+// was known below it; the library keeps a path directory listed (as
+// empty) until it is asked to drop it.
+void reportGone(const std::string& name) {
+  std::string prefix = name + "/";
+  for (auto it = known.lower_bound(name); it != known.end();) {
+    if (it->first != name && it->first.compare(0, prefix.size(), prefix) != 0) break;
+    it = known.erase(it);
+  }
+  forgetFilesOf(name);
+  report(WatchEvent{"removed", name, {}, {}});
+}
+
+// The outermost watched directory that is gone along with name: a path
+// directory deleted with its class directories is one removal.
+std::string outermostGone(const std::string& name) {
+  std::string gone = name;
+  for (size_t slash = name.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = name.rfind('/', slash - 1)) {
+    std::string up = name.substr(0, slash);
+    if (exists(up)) break;
+    if (known.count(up) != 0) gone = up;
+  }
+  return gone;
 }
 
 void watchListener(kpEventType event, kpDir dir) {
   std::string name = dirName(dir);
   if (event == kpEventDirAdded) {
     known[name] = shallowEntries(dir);
+    if (!fileStamps.empty() || watchFiles) noteFiles(dir);
     report(WatchEvent{"added", name, {}, {}});
   } else if (event == kpEventDirRemoved) {
-    known.erase(name);
-    report(WatchEvent{"removed", name, {}, {}});
+    if (known.count(name) == 0) return;  // already reported gone
+    reportGone(outermostGone(name));
   } else if (event == kpEventDirReloaded) {
+    if (!exists(name)) {
+      if (known.count(name) != 0) reportGone(name);
+      return;
+    }
+    if (known.count(name) == 0) report(WatchEvent{"added", name, {}, {}});
     // A directory changed within the last second or two is read again at
     // every refresh until its time stamp settles; only real differences are
     // reported.
@@ -106,7 +173,31 @@ void watchListener(kpEventType event, kpDir dir) {
     std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
                         std::back_inserter(e.removed));
     before = now;
+    if (watchFiles) {
+      for (const std::string& r : e.removed) fileStamps.erase(name + "/" + r);
+      for (const std::string& a : e.added) fileStamps[name + "/" + a] = fileStamp(name + "/" + a);
+    }
     if (!e.added.empty() || !e.removed.empty()) report(e);
+  }
+}
+
+// Path directories deleted from disk that no refresh reported (an empty
+// directory is not read again).
+void checkGone(kpPath path) {
+  for (const kpDir& dir : pathDirs(path)) {
+    std::string name = dirName(dir);
+    if (known.count(name) != 0 && !exists(name)) reportGone(name);
+  }
+}
+
+// With --files: files whose time stamp moved without their directory
+// changing (contents edited in place).
+void checkEdits() {
+  for (auto& f : fileStamps) {
+    long now = fileStamp(f.first);
+    if (now == f.second) continue;
+    f.second = now;
+    if (now > 0) report(WatchEvent{"edited", f.first, {}, {}});
   }
 }
 
@@ -117,7 +208,9 @@ int runWatch(Context& ctx) {
   kpPath path = openPath(ctx, code);
   if (path == nullptr) return code;
   watchJson = ctx.options.json;
-  for (const kpDir& dir : pathDirs(path)) remember(dir);
+  watchFiles = ctx.options.files;
+  watchedPath = path;
+  for (const kpDir& dir : pathDirs(path)) remember(dir, watchFiles);
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = onSignal;
@@ -125,18 +218,25 @@ int runWatch(Context& ctx) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   kpRegisteredInterest interest = kpRegisterPathInterest(path, watchListener);
-  message(nullptr, "watching " + std::to_string(kpGetNumPathDirs(path)) +
-                       " directories; interrupt (Ctrl-C) to stop");
+  std::string files =
+      watchFiles ? " and " + counted(fileStamps.size(), "file", "files") : std::string();
+  message(nullptr,
+          "watching " +
+              counted(static_cast<size_t>(kpGetNumPathDirs(path)), "directory", "directories") +
+              files + "; interrupt (Ctrl-C) to stop");
   double seconds = ctx.options.interval;
-  while (!stopRequested) {
+  while (stopSignal == 0 && !outputFailed) {
     struct timespec wait;
     wait.tv_sec = static_cast<time_t>(seconds);
     wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
-    if (nanosleep(&wait, nullptr) != 0 && errno == EINTR && stopRequested) break;
+    if (nanosleep(&wait, nullptr) != 0 && errno == EINTR && stopSignal != 0) break;
     kpRefreshAllDirectories(path, kpRefreshIfChanged);
+    checkGone(path);
+    if (watchFiles) checkEdits();
   }
   kpCancelPathInterest(interest);
-  return kExitOk;
+  if (outputFailed) return kExitFailure;  // main reports the failed write
+  return stopSignal == SIGINT ? kExitInterrupted : kExitOk;
 }
 
 }  // namespace kpath
