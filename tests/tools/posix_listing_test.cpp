@@ -78,6 +78,7 @@ TEST(PosixListing, NamesThatAllShareAPrefixStillSortByTheirTails) {
 
 TEST(PosixListing, OnlyAFailureIsNullAndMissingNamesSayNothing) {
   bxtools::installAdapter();
+  collectedMessages().clear();  // what earlier tests of this process left
   bxtest::TempDir t;
   t.makeDir("empty");
   std::string file = t.makeFile("f.k");
