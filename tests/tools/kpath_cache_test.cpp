@@ -190,6 +190,9 @@ TEST(KpathCacheWrite, AFailedWriteSaysWhatFailedAndExitsOne) {
 TEST(KpathCacheWrite, WhenEveryWriteFailsTheCommandFailsAndNoCacheLoads) {
   CachedTree tree;
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime writes too, and stops when its own writes fail";
+#endif
   std::string target = tree.t / "full.cache";
   // Every write() fails as on a full disk: the cache file's, and also the
   // messages', so only the exit status and the file tell.
