@@ -84,7 +84,9 @@ echo "== building the benchmarks (Release) in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBXKPATH_BENCH=ON \
   -DBXKPATH_TESTS=OFF >/dev/null
 programs=(search path cache serve)
-cmake --build "$build" --target bxkpath_bench_tree "${programs[@]/#/bxkpath_bench_}" \
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake --build "$build" -j "$jobs" --target bxkpath_bench_tree "${programs[@]/#/bxkpath_bench_}" \
   bxkpath_bench_scale kpath
 
 tree=$(mktemp -d "${TMPDIR:-/tmp}/bxkpath-bench-XXXXXX")

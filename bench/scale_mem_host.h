@@ -1,6 +1,8 @@
 // An in-memory file system behind the library's I/O callbacks, built on the
 // public contract only: listings are handed over in buffers from malloc,
-// which the library frees.
+// which the library frees. The shared test host (testing/memhost) reaches
+// the library's internal allocator, so it could not be built against the
+// shared library of another commit, as bench/compare.sh builds this one.
 #ifndef BXKPATH_BENCH_SCALE_MEM_HOST_H
 #define BXKPATH_BENCH_SCALE_MEM_HOST_H
 

@@ -238,9 +238,9 @@ void MemFs::clear() {
 HostFns MemFs::fns() {
   bxtest::MemHost& host = memHost();
   if (!host.isDir(bxtest::MemHost::processCwd())) host.addProcessCwd();
-  return HostFns{bxtest::MemHost::readDirectory, bxtest::MemHost::dirAccessibility,
-                 bxtest::MemHost::isReadable, bxtest::MemHost::isDirectory,
-                 bxtest::MemHost::modificationTime};
+  HostFns table = bxtest::MemHost::fns();
+  table.changeDirectory = nullptr;
+  return table;
 }
 
 void addMemTree(const std::string& root, int count, int files, bool shared) {
@@ -272,21 +272,13 @@ void noteMessage(const char* text) {
 
 }  // namespace
 
-void installHost(const HostFns& fns, long delayUs) {
-  bxtest::IoFns inner;
-  inner.readDirectory = fns.readDirectory;
-  inner.dirAccessibility = fns.dirAccessibility;
-  inner.isReadable = fns.isReadable;
-  inner.isDirectory = fns.isDirectory;
-  inner.modificationTime = fns.modificationTime;
+void installHost(const HostFns& inner, long delayUs) {
   bxtest::HostLayer& layer = bxtest::HostLayer::current();
   layer.wrap(inner);
   layer.setObserver(nullptr);
   layer.setDelayNs(delayUs * 1000);
   layer.resetCounts();
-  kpSetDefaultIOFcns(bxtest::HostLayer::readDirectory, bxtest::HostLayer::dirAccessibility,
-                     bxtest::HostLayer::isReadable, bxtest::HostLayer::isDirectory,
-                     bxtest::HostLayer::modificationTime);
+  bxtest::installDefaults(layer.fns());  // changeDirectory stays the library's
   kpSetMessageFcns(noteMessage, noteMessage, noteMessage);
 }
 

@@ -67,14 +67,9 @@ std::vector<std::string> toolboxFileNames(int dir, int files);
 // refresh finds them unchanged.
 bool makeDiskTrees(const Config& cfg);
 
-// ---- Hosts.
-struct HostFns {
-  kpReadDirectoryFcn readDirectory;
-  kpDirAccessibilityFcn dirAccessibility;
-  kpIsReadableFcn isReadable;
-  kpIsDirectoryFcn isDirectory;
-  kpModificationTimeFcn modificationTime;
-};
+// ---- Hosts. Their tables leave changeDirectory null: the benchmarks keep
+// the library's own.
+using HostFns = bxtest::IoFns;
 
 // The shared in-memory host (memhost/mem_host.h) behind the callbacks,
 // without "." entries and with a word per listed name. Listings are kept

@@ -98,9 +98,7 @@ void install() {
   layer.setObserver([](bxtest::Callback which, const char* name, const kpPath&) {
     if (callHook != nullptr) callHook(which, name);
   });
-  bxtest::IoFns fns = layer.fns();
-  kpSetDefaultIOFcnsNew(fns.readDirectory, fns.dirAccessibility, fns.isReadable, fns.isDirectory,
-                        fns.modificationTime, fns.changeDirectory);
+  bxtest::installDefaults(layer.fns());
   kpSetMessageFcns(quiet, quiet, quiet);
   setDiagSink(quiet);
 }

@@ -688,6 +688,7 @@ void checkAll() {
   require(bxtest::checkPath(state->removed));
   require(bxtest::checkPath(state->anchor));
   for (const kpDir& dir : state->handles) require(bxtest::checkDirHandle(dir));
+  require(bxtest::checkRegisteredPaths());
 }
 
 // ---- The fixed part of the tree every input starts from.

@@ -16,13 +16,8 @@ void HostLayer::setObserver(Observer observer) { observer_ = std::move(observer)
 void HostLayer::setDelayNs(long ns) { delayNs_ = ns; }
 
 IoFns HostLayer::fns() const {
-  IoFns table;
-  table.readDirectory = readDirectory;
-  table.dirAccessibility = dirAccessibility;
-  table.isReadable = isReadable;
-  table.isDirectory = isDirectory;
-  table.modificationTime = modificationTime;
-  table.changeDirectory = inner_.changeDirectory != nullptr ? changeDirectory : nullptr;
+  IoFns table = tableOf<HostLayer>();
+  if (inner_.changeDirectory == nullptr) table.changeDirectory = nullptr;
   return table;
 }
 

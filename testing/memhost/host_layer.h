@@ -8,7 +8,7 @@
 //   bxtest::HostLayer& layer = bxtest::HostLayer::current();
 //   layer.wrap(bxtest::MemHost::fns());
 //   layer.setDelayNs(100000);
-//   kpSetDefaultIOFcnsNew(... the fields of layer.fns() ...);
+//   bxtest::installDefaults(layer.fns());
 #ifndef BXKPATH_TESTING_MEMHOST_HOST_LAYER_H
 #define BXKPATH_TESTING_MEMHOST_HOST_LAYER_H
 

@@ -20,4 +20,14 @@ const char* callbackName(Callback callback) {
   return "?";
 }
 
+void installDefaults(const IoFns& fns) {
+  kpSetDefaultIOFcnsNew(fns.readDirectory, fns.dirAccessibility, fns.isReadable, fns.isDirectory,
+                        fns.modificationTime, fns.changeDirectory);
+}
+
+void installOn(kpPath path, const IoFns& fns) {
+  kpSetIOFcnsNew(path, fns.readDirectory, fns.dirAccessibility, fns.isReadable, fns.isDirectory,
+                 fns.modificationTime, fns.changeDirectory);
+}
+
 }  // namespace bxtest

@@ -20,9 +20,7 @@ enum class Callback {
 constexpr int kCallbackCount = 6;
 const char* callbackName(Callback callback);
 
-// The caller installs the table (kpSetDefaultIOFcnsNew, kpSetIOFcnsNew, or
-// kpSetDefaultIOFcns for the first five, which keeps the library's own
-// changeDirectory).
+// A null changeDirectory, once installed, keeps the library's own.
 struct IoFns {
   kpReadDirectoryFcn readDirectory = nullptr;
   kpDirAccessibilityFcn dirAccessibility = nullptr;
@@ -31,6 +29,24 @@ struct IoFns {
   kpModificationTimeFcn modificationTime = nullptr;
   kpChangeDirectoryFcn changeDirectory = nullptr;
 };
+
+// The table of a class that has the six callbacks as static members.
+template <typename Host>
+IoFns tableOf() {
+  IoFns table;
+  table.readDirectory = Host::readDirectory;
+  table.dirAccessibility = Host::dirAccessibility;
+  table.isReadable = Host::isReadable;
+  table.isDirectory = Host::isDirectory;
+  table.modificationTime = Host::modificationTime;
+  table.changeDirectory = Host::changeDirectory;
+  return table;
+}
+
+// Installs the table as the process's defaults (paths created afterwards
+// use it), or for one path.
+void installDefaults(const IoFns& fns);
+void installOn(kpPath path, const IoFns& fns);
 
 }  // namespace bxtest
 

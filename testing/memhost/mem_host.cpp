@@ -383,15 +383,6 @@ int MemHost::changeDirectory(const char* dirName) {
   return 0;
 }
 
-IoFns MemHost::fns() {
-  IoFns table;
-  table.readDirectory = readDirectory;
-  table.dirAccessibility = dirAccessibility;
-  table.isReadable = isReadable;
-  table.isDirectory = isDirectory;
-  table.modificationTime = modificationTime;
-  table.changeDirectory = changeDirectory;
-  return table;
-}
+IoFns MemHost::fns() { return tableOf<MemHost>(); }
 
 }  // namespace bxtest

@@ -4,12 +4,12 @@
 #include "support/fake_host.h"
 
 #include <gtest/gtest.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "support/listing.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,41 +22,23 @@ class FakeHostContract : public ::testing::Test {
   void SetUp() override { host().reset(); }
   static FakeHost& host() { return FakeHost::current(); }
 
-  // Reads a listing through the callback and frees it as the library does.
-  struct Listing {
-    bool null = true;
-    std::vector<std::string> names;
-    bool hasAttributes = false;
-    std::vector<unsigned short> words;
-  };
-  static Listing read(const std::string& dir, bool askForAttributes = true) {
-    Listing result;
-    unsigned short* words = nullptr;
-    char* buffer =
-        FakeHost::readDirectory(kpPath(), dir.c_str(), askForAttributes ? &words : nullptr);
-    if (buffer == nullptr) {
-      EXPECT_EQ(words, nullptr);
-      return result;
-    }
-    result.null = false;
-    for (const char* p = buffer; *p; p += strlen(p) + 1) result.names.push_back(p);
-    if (words != nullptr) {
-      result.hasAttributes = true;
-      result.words.assign(words, words + result.names.size());
-    }
-    hostFree(buffer);
-    hostFree(words);
-    return result;
+  // Reads a listing through the fake host's callback; a null listing comes
+  // without attribute words.
+  static bxtest::Listing read(const std::string& dir, bool askForAttributes = true) {
+    bxtest::Listing listing =
+        bxtest::readListing(FakeHost::readDirectory, kpPath(), dir, askForAttributes);
+    EXPECT_FALSE(listing.null && listing.hasWords) << dir;
+    return listing;
   }
 };
 
 TEST_F(FakeHostContract, AListingHoldsDotNamesThenEntriesInInsertionOrder) {
   host().addTree({"/a/zeta.k", "/a/@Q/Q.k", "/a/alpha.p", "/a/private/p.k", "/a/+pkg/"});
-  Listing listing = read("/a");
+  bxtest::Listing listing = read("/a");
   ASSERT_FALSE(listing.null);
   EXPECT_EQ(listing.names,
             (std::vector<std::string>{".", "..", "zeta.k", "@Q", "alpha.p", "private", "+pkg"}));
-  EXPECT_FALSE(listing.hasAttributes);
+  EXPECT_FALSE(listing.hasWords);
   EXPECT_EQ(read("/a/@Q").names, (std::vector<std::string>{".", "..", "Q.k"}));
   EXPECT_EQ(read("/").names, (std::vector<std::string>{".", "..", "a"}));
 }
@@ -65,7 +47,7 @@ TEST_F(FakeHostContract, DotNamesCanBeLeftOutAndAnEmptyDirectoryIsOneTerminator)
   host().addTree({"/e/", "/f/x.k"});
   host().setDotEntries(false);
   EXPECT_EQ(read("/f").names, (std::vector<std::string>{"x.k"}));
-  Listing empty = read("/e");
+  bxtest::Listing empty = read("/e");
   EXPECT_FALSE(empty.null);
   EXPECT_TRUE(empty.names.empty());
 }
@@ -75,16 +57,16 @@ TEST_F(FakeHostContract, AttributeWordsCoverEveryNameAndCanBeOverridden) {
   host().addDirListedAsFile("/a/looks.k");
   host().setAttributes("/a", true);
   host().setEntryAttribute("/a/C.k", bxtest::kAttrFile | bxtest::kAttrClassDef);
-  Listing listing = read("/a");
-  ASSERT_TRUE(listing.hasAttributes);
+  bxtest::Listing listing = read("/a");
+  ASSERT_TRUE(listing.hasWords);
   EXPECT_EQ(listing.words,
             (std::vector<unsigned short>{0x4000, 0x4000, 0x8000, 0x8001, 0x4000, 0x4000, 0x8000}));
   EXPECT_TRUE(FakeHost::isDirectory(kpPath(), "/a/looks.k"));
-  EXPECT_FALSE(read("/b").hasAttributes);  // only /a has them
+  EXPECT_FALSE(read("/b").hasWords);  // only /a has them
   host().setAttributesByDefault(true);
-  EXPECT_TRUE(read("/b").hasAttributes);
+  EXPECT_TRUE(read("/b").hasWords);
   host().setAttributes("/a", false);
-  EXPECT_FALSE(read("/a").hasAttributes);
+  EXPECT_FALSE(read("/a").hasWords);
 }
 
 TEST_F(FakeHostContract, NamesThatCannotBeListedGiveNull) {
@@ -250,9 +232,9 @@ TEST_F(FakeHostContract, ResetForgetsTheFileSystemAndTheOptions) {
   EXPECT_TRUE(host().isDir("/"));
   EXPECT_TRUE(host().callLog().empty());
   host().addTree({"/a/f.k"});
-  Listing listing = read("/a");
+  bxtest::Listing listing = read("/a");
   EXPECT_EQ(listing.names, (std::vector<std::string>{".", "..", "f.k"}));
-  EXPECT_FALSE(listing.hasAttributes);
+  EXPECT_FALSE(listing.hasWords);
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include "memhost/mem_host.h"
 
 #include <gtest/gtest.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "support/fake_host.h"
+#include "support/listing.h"
 
 namespace {
 
@@ -26,14 +25,11 @@ class MemHostTest : public ::testing::Test {
   void TearDown() override { bxtest::FakeHost::current().reset(); }
   static MemHost& host() { return MemHost::current(); }
 
-  // A listing as the library receives it, freed again.
+  // The names of a listing as the library receives it.
   static std::vector<std::string> read(const char* dir) {
-    std::vector<std::string> names;
-    char* buffer = MemHost::readDirectory(kpPath(), dir, nullptr);
-    if (buffer == nullptr) return {"<null>"};
-    for (const char* p = buffer; *p; p += strlen(p) + 1) names.push_back(p);
-    hostFree(buffer);
-    return names;
+    bxtest::Listing listing = bxtest::readListing(MemHost::readDirectory, kpPath(), dir, false);
+    if (listing.null) return {"<null>"};
+    return listing.names;
   }
 };
 

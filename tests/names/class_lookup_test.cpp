@@ -454,6 +454,8 @@ TEST_F(ClassLookupTest, IsFileClassdefFindsTheFileInItsOwnDirectory) {
       {"any extension: no table is consulted", "/a/notes.txt", false, true, true},
       {"file the path has not listed", "/a/Missing.k", false, false, false},
       {"letter case must match", "/a/shape.k", false, false, false},
+      {"a name without its extension names another file", "/a/Shape", false, false, false},
+      {"the same in a class directory", "/a/@Shape/Shape", false, false, false},
       {"plain subdirectory", "/a/sub/x.k", false, false, false},
       {"directory not on the path", "/z/Shape.k", false, false, false},
       {"bare file name", "Shape.k", false, false, false},
@@ -481,6 +483,20 @@ TEST_F(ClassLookupTest, IsFileClassdefPassesTheCallersNameToTheHost) {
   // The lookup then benefits: the class directory's file is known.
   EXPECT_EQ(classFile(path, "Shape"), "/a/@Shape/Shape.k");
   EXPECT_EQ(ClassOracle::asked, std::vector<std::string>{"/a/@Shape/Shape.k"});
+}
+
+// With both files listed, each name reaches its own entry (the listing
+// words say which one is a class definition).
+TEST_F(ClassLookupTest, IsFileClassdefTellsANameWithoutExtensionFromOneWith) {
+  host().addTree({"/a/Shape.k", "/a/Shape"});
+  host().setAttributes("/a", true);
+  host().setEntryAttribute("/a/Shape.k", bxtest::kAttrFile | bxtest::kAttrNotClassDef);
+  host().setEntryAttribute("/a/Shape", bxtest::kAttrFile);
+  kpPath path = makePath({"/a"});
+  EXPECT_TRUE(kpIsFileClassdef(path, "/a/Shape"));
+  EXPECT_EQ(ClassOracle::asked, std::vector<std::string>{"/a/Shape"});
+  EXPECT_FALSE(kpIsFileClassdef(path, "/a/Shape.k"));
+  EXPECT_EQ(ClassOracle::asked.size(), 1u);
 }
 
 TEST_F(ClassLookupTest, NullAndRemovedPathsAnswerFalse) {

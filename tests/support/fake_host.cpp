@@ -1,17 +1,8 @@
-// The call log and its hooks, the captured messages and events, and the
-// six callbacks (through the counting layer). Nothing here calls the
-// library's exported interface (that lives in fake_host_install.cpp), so a
-// test of the callbacks alone links without the rest of the library.
+// The call log and its hooks, the captured messages and events
+// (installation and the recording listeners: fake_host_install.cpp).
 #include "support/fake_host.h"
 
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
-
 #include <algorithm>
-
-#include "host/host.h"
-#include "memhost/host_layer.h"
 
 namespace bxtest {
 
@@ -166,27 +157,5 @@ void FakeHost::clearHooks() {
   anyEventHook_ = nullptr;
   callHooks_.clear();
 }
-
-// ---- The callbacks.
-
-char* FakeHost::readDirectory(kpPath path, const char* dirName, unsigned short** attributes) {
-  return HostLayer::readDirectory(path, dirName, attributes);
-}
-
-kpDirAccessibility FakeHost::dirAccessibility(kpPath path, const char* dirName) {
-  return HostLayer::dirAccessibility(path, dirName);
-}
-
-bool FakeHost::isReadable(const char* fileName) { return HostLayer::isReadable(fileName); }
-
-bool FakeHost::isDirectory(kpPath path, const char* name) {
-  return HostLayer::isDirectory(path, name);
-}
-
-long FakeHost::modificationTime(kpPath path, const char* name) {
-  return HostLayer::modificationTime(path, name);
-}
-
-int FakeHost::changeDirectory(const char* dirName) { return HostLayer::changeDirectory(dirName); }
 
 }  // namespace bxtest

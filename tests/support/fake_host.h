@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bxkpath.h"
+#include "memhost/host_layer.h"
 #include "memhost/mem_host.h"
 
 namespace bxtest {
@@ -110,14 +111,16 @@ class FakeHost : public MemHost {
   void onAnyEvent(EventHook hook);
   void clearHooks();
 
-  // ---- The callbacks themselves: the counting layer's, which log each
-  // call here and hand it to the file system.
-  static char* readDirectory(kpPath path, const char* dirName, unsigned short** attributes);
-  static kpDirAccessibility dirAccessibility(kpPath path, const char* dirName);
-  static bool isReadable(const char* fileName);
-  static bool isDirectory(kpPath path, const char* name);
-  static long modificationTime(kpPath path, const char* name);
-  static int changeDirectory(const char* dirName);
+  // ---- The callbacks the fake host installs: the counting layer's, which
+  // log each call here and hand it to the file system (MemHost's own
+  // callbacks, hidden here, skip the log).
+  static constexpr kpReadDirectoryFcn readDirectory = HostLayer::readDirectory;
+  static constexpr kpDirAccessibilityFcn dirAccessibility = HostLayer::dirAccessibility;
+  static constexpr kpIsReadableFcn isReadable = HostLayer::isReadable;
+  static constexpr kpIsDirectoryFcn isDirectory = HostLayer::isDirectory;
+  static constexpr kpModificationTimeFcn modificationTime = HostLayer::modificationTime;
+  static constexpr kpChangeDirectoryFcn changeDirectory = HostLayer::changeDirectory;
+  static IoFns fns() { return tableOf<FakeHost>(); }
   static void errorFcn(const char* text);
   static void warningFcn(const char* text);
   static void infoFcn(const char* text);

@@ -2,6 +2,7 @@
 // recording listeners and the fixture.
 #include "host/host.h"
 #include "support/fake_host.h"
+#include "support/invariants.h"
 
 namespace bxtest {
 
@@ -21,16 +22,14 @@ const kpListenerFcn kListeners[FakeHost::kListenerCount] = {
 }  // namespace
 
 void FakeHost::install(bool withChangeDirectory) {
-  kpSetDefaultIOFcnsNew(readDirectory, dirAccessibility, isReadable, isDirectory, modificationTime,
-                        withChangeDirectory ? changeDirectory : nullptr);
+  IoFns table = fns();
+  if (!withChangeDirectory) table.changeDirectory = nullptr;
+  installDefaults(table);
   kpSetMessageFcns(errorFcn, warningFcn, infoFcn);
   setDiagSink(diagSink);
 }
 
-void FakeHost::installIo(kpPath path) {
-  kpSetIOFcnsNew(path, readDirectory, dirAccessibility, isReadable, isDirectory, modificationTime,
-                 changeDirectory);
-}
+void FakeHost::installIo(kpPath path) { installOn(path, fns()); }
 
 kpListenerFcn FakeHost::listener(int which) {
   if (which < 0 || which >= kListenerCount) {
@@ -70,6 +69,10 @@ void FakeHostTest::SetUp() {
   h.resetCalls();
 }
 
-void FakeHostTest::TearDown() { host().clearHooks(); }
+void FakeHostTest::TearDown() {
+  host().clearHooks();
+  // Whatever a case did, the paths it keeps must still hold together.
+  EXPECT_EQ(checkRegisteredPaths(), "");
+}
 
 }  // namespace bxtest

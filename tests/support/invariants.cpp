@@ -11,6 +11,7 @@
 #include "host/limits.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
+#include "path/registry.h"
 
 namespace bxtest {
 namespace {
@@ -136,6 +137,16 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
   return finding.problem.empty();
 }
 
+std::string pathProblem(PathMgr* path) {
+  if (path == nullptr) return "";
+  if (!path->valid) {
+    return path->nameTable.count() != 0 ? "a removed path keeps name records" : "";
+  }
+  Finding finding;
+  if (listHolds(finding, path)) nameTableHolds(finding, path);
+  return finding.problem;
+}
+
 }  // namespace
 
 std::string checkTree(PathAllDirItemInfo* dir) {
@@ -156,15 +167,17 @@ std::string checkNameTable(PathMgr* path) {
   return finding.problem;
 }
 
-std::string checkPath(const kpPath& handle) {
-  PathMgr* path = handle.get();
-  if (path == nullptr) return "";
-  if (!path->valid) {
-    return path->nameTable.count() != 0 ? "a removed path keeps name records" : "";
-  }
-  Finding finding;
-  if (listHolds(finding, path)) nameTableHolds(finding, path);
-  return finding.problem;
+std::string checkPath(const kpPath& handle) { return pathProblem(handle.get()); }
+
+std::string checkRegisteredPaths() {
+  std::string answer;
+  pathRegistry().forEach([&answer](void* value) {
+    PathMgr* path = static_cast<PathMgr*>(value);
+    if (!answer.empty()) return;
+    std::string problem = pathProblem(path);
+    if (!problem.empty()) answer = std::string("path \"") + path->name + "\": " + problem;
+  });
+  return answer;
 }
 
 std::string checkDirHandle(const kpDir& dir) {

@@ -36,6 +36,9 @@ std::string checkPath(const kpPath& path);
 // A directory handle: its name fits the promised buffer and, while valid,
 // it agrees with the list it is on.
 std::string checkDirHandle(const kpDir& dir);
+// checkPath over every path the process has registered, the answer led by
+// the name of the first path that breaks a rule.
+std::string checkRegisteredPaths();
 
 }  // namespace bxtest
 
