@@ -1,6 +1,6 @@
-// An in-memory file system behind the library's I/O callbacks, built on the
-// public contract only: listings are handed over in buffers from malloc,
-// which the library frees.
+// The in-memory file system of the scale scenarios: the shared one
+// (testing/memhost), which uses the public contract only; listings are
+// handed over in buffers from malloc, which the library frees.
 #ifndef BXKPATH_BENCH_SCALE_MEM_HOST_H
 #define BXKPATH_BENCH_SCALE_MEM_HOST_H
 
