@@ -5,7 +5,11 @@ median over its runs of every figure and ratio of the scale scenarios
 (peer.N.json), then one row per target with both values and results.
 
 Usage: compare.py BEFORE_DIR AFTER_DIR --before SHA --after SHA [--smoke]
-                  [--markdown FILE]
+                  [--machine FILE] [--markdown FILE]
+
+The report is self-contained: a title, the machine and commits (--machine,
+markdown lines written by compare.sh), one table with the scenario, both
+values, the target and both verdicts, and the figures behind every value.
 """
 import argparse
 import glob
@@ -77,21 +81,26 @@ def main():
     parser.add_argument("--before", required=True)
     parser.add_argument("--after", required=True)
     parser.add_argument("--smoke", action="store_true")
+    parser.add_argument("--machine")
     parser.add_argument("--markdown")
     args = parser.parse_args()
 
     before, peer_before = load_side(args.before_dir)
     after, peer_after = load_side(args.after_dir)
-    head = ("#", "Scenario", "Target", "Before (%s)" % args.before, "After (%s)" % args.after,
-            "Before", "After")
+    head = ("#", "Scenario", "Before (%s)" % args.before, "After (%s)" % args.after,
+            "Target", "Result (before → after)")
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     details = ["| # | Before (%s) | After (%s) |" % (args.before, args.after), "|---|---|---|"]
+
+    def add(number, scenario, vb, va, target, rb, ra):
+        lines.append("| %s | %s | %s | %s | %s | %s → %s |" % (number, scenario, vb, va, target,
+                                                              rb, ra))
+
     for row in scale_report.rows():
         if row.number[:2] not in before and row.number[:2] not in after:
             continue
-        lines.append("| %s | %s | %s | %s | %s | %s | %s |" % (
-            row.number, row.scenario, row.target, row.text(before), row.text(after),
-            verdict(row.result(before), args.smoke), verdict(row.result(after), args.smoke)))
+        add(row.number, row.scenario, row.text(before), row.text(after), row.target,
+            verdict(row.result(before), args.smoke), verdict(row.result(after), args.smoke))
         details.append("| %s | %s | %s |" % (row.number, row.detail(before) or "n/a",
                                               row.detail(after) or "n/a"))
     for number, key, label in (("4a", "warm", "lookup, no freshness check, vs warm find_spec"),
@@ -108,21 +117,28 @@ def main():
         def detail(r):
             return "n/a" if r is None else "%s vs %s" % (scale_report.fmt_time(r["library_ns"]),
                                                         scale_report.fmt_time(r["python_ns"]))
-        lines.append("| %s | Python peer (%s dirs): %s | %s | %s | %s | %s | %s |" % (
-            number, (peer_before or peer_after)["dirs"], label,
-            "≥ 50 ×" if key == "warm" else "report", text(rb), text(ra),
+        add(number, "Python peer (%s dirs): %s" % ((peer_before or peer_after)["dirs"], label),
+            text(rb), text(ra), "≥ 50 ×" if key == "warm" else "report",
             *[("n/a" if r is None else verdict(r["python_over_library"] >= 50, args.smoke)
-               if key == "warm" else verdict("info", args.smoke)) for r in (rb, ra)]))
+               if key == "warm" else verdict("info", args.smoke)) for r in (rb, ra)])
         details.append("| %s | %s | %s |" % (number, detail(rb), detail(ra)))
-    text = "\n".join(lines) + "\n\nThe figures behind each value:\n\n" + "\n".join(details)
+    title = "## bxkpath scale benchmarks: %s before, %s after\n\n" % (args.before, args.after)
+    machine = ""
+    if args.machine:
+        with open(args.machine) as f:
+            machine = f.read().rstrip() + "\n\n"
+    text = (title + machine + "\n".join(lines) + "\n\nPASS or MISS against the target; "
+            "report: no target, the figure is shown for what it is.\n\n"
+            "The figures behind each value:\n\n" + "\n".join(details))
+    problems = ["before %s" % e for e in scale_report.errors(before)] + \
+               ["after %s" % e for e in scale_report.errors(after)]
+    if problems:
+        text += "\n\nScenarios that could not be measured:\n\n" + "\n".join(
+            "- " + p for p in problems)
     print(text)
     if args.markdown:
         with open(args.markdown, "w") as f:
             f.write(text + "\n")
-    problems = ["before %s" % e for e in scale_report.errors(before)] + \
-               ["after %s" % e for e in scale_report.errors(after)]
-    if problems:
-        print("\nErrors:\n  " + "\n  ".join(problems), file=sys.stderr)
     return 0
 
 

@@ -83,8 +83,10 @@ export BXKPATH_BENCH_DELAY_US=${BXKPATH_BENCH_DELAY_US:-100}
 echo "== building the benchmarks (Release) in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBXKPATH_BENCH=ON \
   -DBXKPATH_TESTS=OFF >/dev/null
-programs=(search path cache)
-cmake --build "$build" --target bxkpath_bench_tree "${programs[@]/#/bxkpath_bench_}" \
+programs=(search path cache serve)
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake --build "$build" -j "$jobs" --target bxkpath_bench_tree "${programs[@]/#/bxkpath_bench_}" \
   bxkpath_bench_scale kpath
 
 tree=$(mktemp -d "${TMPDIR:-/tmp}/bxkpath-bench-XXXXXX")
@@ -116,6 +118,9 @@ for program in "${programs[@]}"; do
     exit 1
   }
 done
+
+echo "== kpath serve on a warm path (bench/serve_bench.cpp; not in the table)"
+grep '^serve/' "$out/serve.txt" || true
 
 scale=$(pwd)/$build/bench/bxkpath_bench_scale
 mkdir -p "$out/scale"

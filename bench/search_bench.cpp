@@ -11,6 +11,7 @@
 
 #include "dir/name_info.h"
 #include "host/host.h"
+#include "path/path_mgr.h"
 #include "support.h"
 
 namespace bxbench {

@@ -39,8 +39,12 @@ step "The path, in order: the current directory first, then KPATH." \
   path
 step "What code in app/ gets for 'area': lib/ comes before base/." \
   which area
-step "Every candidate: the winner first, then what it shadows." \
+step "Every candidate, one file per line: the winner first, then what it shadows." \
   which -a area
+step "The same with the winner/shadowed and kind columns." \
+  which -al area
+step "Several names at once; the exit status is 1 if any is not found." \
+  which area mean nosuch
 step "Code in app/ sees its private helper before the public one..." \
   which -a helper
 step "...which code in lib/ does not." \
@@ -63,3 +67,10 @@ step "Resolve through the cache: the toolbox is not listed, the answers stay the
   --cache "$work/toolbox.cache" --root .. which -a mean
 step "Scripts get JSON." \
   which --json -a helper
+
+# One exchange with kpath serve: a JSON-RPC request on a line of stdin, the
+# response on a line of stdout.
+request='{"jsonrpc":"2.0","id":1,"method":"which","params":{"name":"area","all":true}}'
+printf '\n%s# %s%s\n' "$bold" "Editors keep kpath serve running: one request per line, one response per line." "$plain"
+printf "\$ echo '%s' | kpath serve\n" "$request"
+echo "$request" | "$kpath" serve 2>&1 | shorten || true

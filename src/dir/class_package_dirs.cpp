@@ -4,7 +4,7 @@
 
 #include "dir/items.h"
 
-PathPrivateDirItemInfo::PathPrivateDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+PathPrivateDirItemInfo::PathPrivateDirItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
                                                const char* name, bool confirmed)
     : PathAllDirItemInfo(ItemClass::PrivateDir, owner, parentDir, name, confirmed, kpDirPrivate) {
   linkIn();
@@ -12,7 +12,7 @@ PathPrivateDirItemInfo::PathPrivateDirItemInfo(PathMgr* owner, PathAllDirItemInf
 
 void PathPrivateDirItemInfo::registerAsHead() { nameInfo->head(NameCategoryPrivateDirs) = this; }
 
-PathClassDirItemInfo::PathClassDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+PathClassDirItemInfo::PathClassDirItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
                                            const char* name, bool confirmed)
     : PathAllDirItemInfo(ItemClass::ClassDir, owner, parentDir, name, confirmed, kpDirClass) {
   linkIn();
@@ -34,7 +34,7 @@ bool PathClassDirItemInfo::isNamed(const char* entryName) {
   return entryName != nullptr && entryName[0] == '@' && strcmp(entryName + 1, exactName()) == 0;
 }
 
-PathPackageDirItemInfo::PathPackageDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+PathPackageDirItemInfo::PathPackageDirItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
                                                const char* name, bool confirmed)
     : PathAllDirItemInfo(ItemClass::PackageDir, owner, parentDir, name, confirmed, kpDirPackage) {
   linkIn();

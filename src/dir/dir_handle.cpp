@@ -4,8 +4,8 @@
 
 #include "bxkpath.h"
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "host/limits.h"
-#include "path/path_mgr.h"
 
 kpDir::kpDir(PathAllDirItemInfo* item) : item_(item) {
   if (item_ != nullptr) item_->retain();
@@ -42,7 +42,7 @@ kpDir& kpDir::operator=(PathAllDirItemInfo* item) {
 namespace {
 
 kpDir nullDirOfItem(const PathAllDirItemInfo* item) {
-  PathMgr* path = item->path;
+  PathView* path = item->path;
   return kpDir(path != nullptr && path->valid ? path->nullDir() : nullptr);
 }
 
@@ -81,7 +81,8 @@ kpDir kpGetPathDir(const kpDir& dir) {
 }
 
 kpPath kpGetPathOfDir(const kpDir& dir) {
-  return dir.get() != nullptr ? kpPath(dir.get()->path) : kpPath();
+  PathView* path = dir.get() != nullptr ? dir.get()->path : nullptr;
+  return path != nullptr ? path->handle() : kpPath();
 }
 
 bool kpIsSameDir(kpDir a, kpDir b) { return a.get() == b.get(); }

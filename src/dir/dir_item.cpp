@@ -3,13 +3,14 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "host/host.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
-#include "path/path_mgr.h"
 
-PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathMgr* owner, PathAllDirItemInfo* parentDir,
-                                       const char* name, bool confirmed, int32_t type)
+PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathView* owner,
+                                       PathAllDirItemInfo* parentDir, const char* name,
+                                       bool confirmed, int32_t type)
     : PathItemInfo(cls, owner, parentDir, name, confirmed) {
   dirType = type;
 }
@@ -154,22 +155,26 @@ void PathAllDirItemInfo::clearChildren() {
   retain();
   HostVec<PathFileItemInfo*> oldFiles;
   oldFiles.swap(files);
+  childrenChanged();
   for (PathFileItemInfo* file : oldFiles) removeEntry(file);
 
   HostVec<PathPackageDirItemInfo*> oldPackages;
   oldPackages.swap(packageDirs);
+  childrenChanged();
   for (PathPackageDirItemInfo* dir : oldPackages) {
     if (dir != nullptr) dir->dispose();
   }
 
   HostVec<PathClassDirItemInfo*> oldClasses;
   oldClasses.swap(classDirs);
+  childrenChanged();
   for (PathClassDirItemInfo* dir : oldClasses) {
     if (dir != nullptr) dir->dispose();
   }
 
   HostVec<PathSubDirItemInfo*> oldSubDirs;
   oldSubDirs.swap(subDirs);
+  childrenChanged();
   for (PathSubDirItemInfo* sub : oldSubDirs) removeEntry(sub);
 
   PathPrivateDirItemInfo* oldPrivate = privateDir;

@@ -6,12 +6,11 @@
 
 #include "dir/items.h"
 #include "dir/name_info.h"
+#include "dir/path_view.h"
 #include "host/host.h"
 #include "host/limits.h"
+#include "host/messages.h"
 #include "names/path_strings.h"
-#include "path/dir_names.h"
-#include "path/messages.h"
-#include "path/path_mgr.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ size_t usableBytes(const void* block) {
 }
 
 // True when the directory at position 0 has exactly this full name.
-bool namesHiddenCurrentDir(PathMgr* path, const char* dirName) {
+bool namesHiddenCurrentDir(PathView* path, const char* dirName) {
   PathNameInfo* record = PathNameInfo::lookup(path, pathDirKey(dirName));
   if (record == nullptr) return false;
   for (PathItemInfo* item = record->head(NameCategoryPathDirs); item != nullptr;
@@ -46,7 +45,7 @@ void DirReader::close() {
   cursor = nullptr;
 }
 
-void openListing(DirReader& reader, PathMgr* path, const char* dirName) {
+void openListing(DirReader& reader, PathView* path, const char* dirName) {
   reader.close();
   reader.path = path;
   reader.dirName = dirName;
@@ -119,7 +118,7 @@ bool nextEntry(DirReader& reader) {
   return classifyAtCursor(reader);
 }
 
-int32_t classifyDirName(const PathMgr* path, const char* name) {
+int32_t classifyDirName(const PathView* path, const char* name) {
   bool special =
       (name[0] == '+' || name[0] == '@') && name[1] != '\0' && strchr(name, '.') == nullptr;
   if (special) return name[0] == '+' ? EntryPackageDir : EntryClassDir;

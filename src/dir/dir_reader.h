@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-class PathMgr;
+class PathView;
 class PathAllDirItemInfo;
 class PathFileItemInfo;
 
@@ -20,7 +20,7 @@ enum EntryKind : int32_t {
 
 // One walk over one listing.
 struct DirReader {
-  PathMgr* path = nullptr;
+  PathView* path = nullptr;
   char* names = nullptr;                 // owned listing buffer
   unsigned short* attributes = nullptr;  // owned, may be null
   const char* dirName = nullptr;
@@ -47,12 +47,12 @@ struct DirReader {
   void close();
 };
 
-void openListing(DirReader& reader, PathMgr* path, const char* dirName);
+void openListing(DirReader& reader, PathView* path, const char* dirName);
 // Steps to the first (or next) entry that does not begin with '.', and
 // classifies it. False at the end of the listing.
 bool firstEntry(DirReader& reader);
 bool nextEntry(DirReader& reader);
-int32_t classifyDirName(const PathMgr* path, const char* name);
+int32_t classifyDirName(const PathView* path, const char* name);
 void classifyEntry(DirReader& reader);
 
 // Entry creation; the directory kinds read the new directory at once.

@@ -2,11 +2,12 @@
 // directory, first reads, re-reads (mark and sweep) and conversions.
 #include <string.h>
 
+#include "dir/child_index.h"
 #include "dir/dir_reader.h"
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "dir/refresh.h"
 #include "host/limits.h"
-#include "path/path_mgr.h"
 
 namespace {
 
@@ -49,14 +50,14 @@ bool seenAgain(T* item) {
 
 }  // namespace
 
-void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, bool keepExisting) {
+void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* known) {
   FilingRules rules = rulesFor(itemClass);
   bool confirmed = reader.confirmed != 0;
   switch (reader.kind) {
     case EntryFile: {
       if (!rules.files) return;
-      if (keepExisting) {
-        PathFileItemInfo* file = findFile(reader.entry);
+      if (known != nullptr) {
+        PathFileItemInfo* file = known->findFile(reader.entry);
         if (file != nullptr) {
           file->setFlag(kItemUnseen, false);
           file->classdefState = 0;
@@ -64,29 +65,37 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, bool keepExis
         }
       }
       addFile(this, reader.entry, confirmed, rules.filesNeverClassdef ? 2 : reader.attribute);
+      if (known != nullptr) known->noteAdded(ChildFiles);
       return;
     }
     case EntryClassDir:
-      if (!rules.classDirs || (keepExisting && seenAgain(findClassDir(reader.entry)))) return;
+      if (!rules.classDirs || (known != nullptr && seenAgain(known->findClassDir(reader.entry))))
+        return;
       addClassDir(this, reader.entry, freeze, confirmed);
+      if (known != nullptr) known->noteAdded(ChildClassDirs);
       return;
     case EntryPackageDir:
-      if (!rules.packageDirs || (keepExisting && seenAgain(findPackageDir(reader.entry)))) return;
+      if (!rules.packageDirs ||
+          (known != nullptr && seenAgain(known->findPackageDir(reader.entry))))
+        return;
       addPackageDir(this, reader.entry, freeze, confirmed);
+      if (known != nullptr) known->noteAdded(ChildPackageDirs);
       return;
     case EntryPrivateDir:
       if (!rules.privateDir) return;
       if (privateDir != nullptr) {
         // One private directory per directory: a second spelling of the
         // name in the same listing is passed over.
-        if (keepExisting) seenAgain(privateDir);
+        if (known != nullptr) seenAgain(privateDir);
         return;
       }
       addPrivateDir(this, reader.entry, freeze, confirmed);
       return;
     case EntryPlainDir:
-      if (!rules.subDirs || (keepExisting && seenAgain(findSubDir(reader.entry)))) return;
+      if (!rules.subDirs || (known != nullptr && seenAgain(known->findSubDir(reader.entry))))
+        return;
       addSubDir(this, reader.entry, confirmed);
+      if (known != nullptr) known->noteAdded(ChildSubDirs);
       return;
     default:
       return;  // not filed
@@ -95,13 +104,14 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, bool keepExis
 
 void PathAllDirItemInfo::populate(DirReader& reader, bool freeze) {
   for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
-    fileEntry(reader, freeze, false);
+    fileEntry(reader, freeze, nullptr);
   }
 }
 
 void PathAllDirItemInfo::rescan(DirReader& reader, const RefreshRequest& request) {
+  ChildIndex known(this);
   for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
-    fileEntry(reader, request.freezeAfter != 0, true);
+    fileEntry(reader, request.freezeAfter != 0, &known);
   }
 }
 
@@ -120,13 +130,18 @@ PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool c
     file->discardUnfiled();
     return nullptr;
   }
+  dir->childrenChanged();
   return file;
 }
 
 void addSubDir(PathAllDirItemInfo* dir, const char* name, bool confirmed) {
   PathSubDirItemInfo* sub = new PathSubDirItemInfo(dir->path, dir, name, confirmed);
   if (sub == nullptr) return;
-  if (!sub->named() || !dir->subDirs.push_back(sub)) sub->discardUnfiled();
+  if (!sub->named() || !dir->subDirs.push_back(sub)) {
+    sub->discardUnfiled();
+    return;
+  }
+  dir->childrenChanged();
 }
 
 namespace {
@@ -151,11 +166,15 @@ void attachSpecialDir(PathAllDirItemInfo* dir, T* child, bool freeze,
 }
 
 bool attachPackage(PathAllDirItemInfo* dir, PathPackageDirItemInfo* child) {
-  return dir->packageDirs.push_back(child);
+  if (!dir->packageDirs.push_back(child)) return false;
+  dir->childrenChanged();
+  return true;
 }
 
 bool attachClass(PathAllDirItemInfo* dir, PathClassDirItemInfo* child) {
-  return dir->classDirs.push_back(child);
+  if (!dir->classDirs.push_back(child)) return false;
+  dir->childrenChanged();
+  return true;
 }
 
 bool attachPrivate(PathAllDirItemInfo* dir, PathPrivateDirItemInfo* child) {
@@ -210,10 +229,27 @@ void removeEntry(PathItemInfo* entry) {
   entry->destroyIfUnused();
 }
 
-// Each unseen item leaves its vector before it is removed, so that
-// listeners called by a disposal see the vectors whole and without holes.
-template <typename T, typename Remove>
-void sweep(HostVec<T*>& items, Remove remove) {
+// Entries leave in one pass: removing an entry calls out to nobody, so
+// the vector may be squeezed after the pass.
+template <typename T>
+void sweepEntries(PathAllDirItemInfo* dir, HostVec<T*>& items) {
+  bool removed = false;
+  for (T*& item : items) {
+    if (item == nullptr || !item->hasFlag(kItemUnseen)) continue;
+    T* gone = item;
+    item = nullptr;
+    removeEntry(gone);
+    removed = true;
+  }
+  if (!removed) return;
+  items.squeeze(nullptr);
+  dir->childrenChanged();
+}
+
+// Each unseen directory leaves its vector before it is disposed, so that
+// listeners called by the disposal see the vector whole and without holes.
+template <typename T>
+void sweepDirs(PathAllDirItemInfo* dir, HostVec<T*>& items) {
   for (size_t i = 0; i < items.size();) {
     T* item = items[i];
     if (item == nullptr || !item->hasFlag(kItemUnseen)) {
@@ -221,7 +257,8 @@ void sweep(HostVec<T*>& items, Remove remove) {
       continue;
     }
     items.erase(i);
-    remove(item);
+    dir->childrenChanged();
+    item->dispose();
   }
 }
 
@@ -229,12 +266,10 @@ void sweep(HostVec<T*>& items, Remove remove) {
 
 void sweepChildren(PathAllDirItemInfo* dir) {
   dir->retain();  // disposals call listeners, which may drop the directory
-  auto removeUnseenEntry = [](PathItemInfo* entry) { removeEntry(entry); };
-  auto disposeUnseenDir = [](PathAllDirItemInfo* child) { child->dispose(); };
-  sweep(dir->files, removeUnseenEntry);
-  sweep(dir->packageDirs, disposeUnseenDir);
-  sweep(dir->classDirs, disposeUnseenDir);
-  sweep(dir->subDirs, removeUnseenEntry);
+  sweepEntries(dir, dir->files);
+  sweepDirs(dir, dir->packageDirs);
+  sweepDirs(dir, dir->classDirs);
+  sweepEntries(dir, dir->subDirs);
   if (dir->privateDir != nullptr && dir->privateDir->hasFlag(kItemUnseen)) {
     PathPrivateDirItemInfo* gone = dir->privateDir;
     dir->privateDir = nullptr;
@@ -254,7 +289,7 @@ void convertFileToSubDir(PathFileItemInfo* file) {
   file->retain();
   addSubDir(dir, name, true);
   if (file->pathDir != nullptr) file->pathDir->resortNewItems();
-  dir->files.eraseValue(file);
+  if (dir->files.eraseValue(file)) dir->childrenChanged();
   file->unlinkFromList();
   file->releaseRef();
 }

@@ -16,7 +16,7 @@ bool PathFileItemInfo::splitEntryName(const char* entryName, char* base, const c
   return true;
 }
 
-PathFileItemInfo::PathFileItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+PathFileItemInfo::PathFileItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
                                    const char* baseName, const char* extension, bool confirmed,
                                    uint32_t state)
     : PathItemInfo(ItemClass::File, owner, parentDir, baseName, confirmed) {
@@ -71,7 +71,7 @@ bool PathFileItemInfo::isNamed(const char* entryName) {
          strcmp(entry + exactLength + 1, extension) == 0;
 }
 
-PathSubDirItemInfo::PathSubDirItemInfo(PathMgr* owner, PathAllDirItemInfo* parentDir,
+PathSubDirItemInfo::PathSubDirItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
                                        const char* name, bool confirmed)
     : PathItemInfo(ItemClass::SubDir, owner, parentDir, name, confirmed) {
   linkIn();

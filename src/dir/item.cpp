@@ -3,13 +3,13 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "host/host.h"
-#include "path/path_mgr.h"
 
 void* PathItemInfo::operator new(size_t size) noexcept { return hostCalloc(1, size); }
 void PathItemInfo::operator delete(void* block) { hostFree(block); }
 
-PathItemInfo::PathItemInfo(ItemClass cls, PathMgr* owner, PathAllDirItemInfo* parentDir,
+PathItemInfo::PathItemInfo(ItemClass cls, PathView* owner, PathAllDirItemInfo* parentDir,
                            const char* name, bool confirmed)
     : itemClass(cls) {
   path = owner;
@@ -38,9 +38,11 @@ PathItemInfo::PathItemInfo(ItemClass cls, PathMgr* owner, PathAllDirItemInfo* pa
 }
 
 PathItemInfo::~PathItemInfo() {
-  if (pathDir != nullptr && pathDir != this) pathDir->newItems.eraseValue(this);
+  if (hasFlag(kItemAwaitingResort) && pathDir != nullptr && pathDir != this) {
+    pathDir->forgetNewItem(this);
+  }
   if (nameInfo != nullptr) nameInfo->unhold();
-  PathMgr* owner = path;
+  PathView* owner = path;
   if (parent != nullptr) parent->releaseRef();
   if (owner != nullptr) owner->itemDestroyed();
 }
@@ -144,7 +146,7 @@ void PathItemInfo::linkIn() {
     }
   }
   insertRunAfter(this, this, before, head, tail);
-  if (pathDir != nullptr) pathDir->newItems.push_back(this);
+  if (pathDir != nullptr && pathDir->newItems.push_back(this)) setFlag(kItemAwaitingResort, true);
 }
 
 void PathItemInfo::resortInNameList() {

@@ -11,7 +11,7 @@
 #include "dir/name_info.h"
 #include "host/host_vec.h"
 
-class PathMgr;
+class PathView;
 class PathInfo;
 class PathAllDirItemInfo;
 class PathDirItemInfo;
@@ -22,6 +22,7 @@ class PathClassDirItemInfo;
 class PathPrivateDirItemInfo;
 struct DirReader;
 struct RefreshRequest;
+class ChildIndex;
 
 // Bits of PathItemInfo::flags.
 enum ItemFlag : uint32_t {
@@ -29,6 +30,7 @@ enum ItemFlag : uint32_t {
   kItemTopLevel = 1u << 1,
   kItemUnseen = 1u << 2,
   kItemConfirmed = 1u << 3,
+  kItemAwaitingResort = 1u << 4,  // listed in its path directory's newItems
 };
 
 // Bits of PathAllDirItemInfo::dirFlags.
@@ -63,7 +65,7 @@ class PathItemInfo {
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
 
-  PathItemInfo(ItemClass itemClass, PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+  PathItemInfo(ItemClass itemClass, PathView* path, PathAllDirItemInfo* parent, const char* name,
                bool confirmed);
   PathItemInfo(const PathItemInfo&) = delete;
   PathItemInfo& operator=(const PathItemInfo&) = delete;
@@ -128,7 +130,7 @@ class PathItemInfo {
   PathAllDirItemInfo* parent = nullptr;
   PathNameInfo* nameInfo = nullptr;  // held while the item lives
   PathDirItemInfo* pathDir = nullptr;
-  PathMgr* path = nullptr;
+  PathView* path = nullptr;
   ItemClass itemClass;
 };
 
@@ -136,7 +138,7 @@ class PathFileItemInfo : public PathItemInfo {
  public:
   // baseName is the entry name before its extension; extension is what
   // follows the last '.' (null without one, "" for a trailing dot).
-  PathFileItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* baseName,
+  PathFileItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* baseName,
                    const char* extension, bool confirmed, uint32_t classdefState);
   // Splits an entry name into base (kBaseNameBufferSize bytes) and
   // extension; false when the base name is longer than the limit.
@@ -155,14 +157,14 @@ class PathFileItemInfo : public PathItemInfo {
 
 class PathSubDirItemInfo : public PathItemInfo {
  public:
-  PathSubDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
+  PathSubDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
   void registerAsHead() override;
   int nameCategory() const override;
 };
 
 class PathAllDirItemInfo : public PathItemInfo {
  public:
-  PathAllDirItemInfo(ItemClass itemClass, PathMgr* path, PathAllDirItemInfo* parent,
+  PathAllDirItemInfo(ItemClass itemClass, PathView* path, PathAllDirItemInfo* parent,
                      const char* name, bool confirmed, int32_t dirType);
   ~PathAllDirItemInfo() override;
 
@@ -199,11 +201,16 @@ class PathAllDirItemInfo : public PathItemInfo {
   uint32_t stampTracking = 0;
   uint32_t dirFlags = 0;
   bool disposing = false;  // dispose has begun; a second call does nothing
+  // Counts every change of the four child vectors, so that an index built
+  // over them (a re-read's ChildIndex) sees edits made behind its back.
+  uint32_t childEdits = 0;
+  void childrenChanged() { ++childEdits; }
 
  protected:
   // Files one classified entry by the rules of this directory's class;
-  // shared by populate and rescan.
-  void fileEntry(DirReader& reader, bool freeze, bool keepExisting);
+  // shared by populate and rescan (which passes the index of the children
+  // it keeps when seen again).
+  void fileEntry(DirReader& reader, bool freeze, ChildIndex* known);
 };
 
 // A (list, index) pair: where a path directory sits in one list.
@@ -215,7 +222,7 @@ struct Membership {
 
 class PathDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathDirItemInfo(PathMgr* path, const char* fullName, const char* simpleName, int32_t position,
+  PathDirItemInfo(PathView* path, const char* fullName, const char* simpleName, int32_t position,
                   ItemClass itemClass = ItemClass::PathDir);
   ~PathDirItemInfo() override;
   void registerAsHead() override;
@@ -226,6 +233,13 @@ class PathDirItemInfo : public PathAllDirItemInfo {
 
   // Sorts every item created since the last re-sort into its list.
   void resortNewItems();
+  // Takes an item that is being destroyed out of newItems. Items leave in
+  // bulk mostly before a read files new ones, and a new item that leaves
+  // again is among the latest, so the slot is looked for from the back.
+  void forgetNewItem(PathItemInfo* item);
+  // Slots of newItems looked at by forgetNewItem since the process started
+  // (tests read it to see that a re-read stays linear).
+  static uint64_t newItemSlotsSearched();
   // Re-sorts this directory's whole tree (after its position changed).
   void resortTree();
   Membership* membershipFor(PathInfo* list);
@@ -239,20 +253,20 @@ class PathDirItemInfo : public PathAllDirItemInfo {
 
  protected:
   // For the null directory, which has no name.
-  explicit PathDirItemInfo(PathMgr* path);
+  explicit PathDirItemInfo(PathView* path);
 };
 
 // A path directory whose name is relative to the process's directory.
 class PathRelativeDirItemInfo : public PathDirItemInfo {
  public:
-  PathRelativeDirItemInfo(PathMgr* path, const char* fullName, const char* simpleName,
+  PathRelativeDirItemInfo(PathView* path, const char* fullName, const char* simpleName,
                           int32_t position);
 };
 
 // The null directory: no name, type 0, position -1.
 class NullDirItemInfo : public PathDirItemInfo {
  public:
-  explicit NullDirItemInfo(PathMgr* path);
+  explicit NullDirItemInfo(PathView* path);
   void registerAsHead() override {}
   char* getName(char* buffer) override { return buffer; }
   bool isNamed(const char*) override { return false; }
@@ -262,7 +276,7 @@ class NullDirItemInfo : public PathDirItemInfo {
 
 class PathPrivateDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathPrivateDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+  PathPrivateDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                          bool confirmed);
   void registerAsHead() override;
   int nameCategory() const override { return NameCategoryPrivateDirs; }
@@ -270,7 +284,8 @@ class PathPrivateDirItemInfo : public PathAllDirItemInfo {
 
 class PathClassDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathClassDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
+  PathClassDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
+                       bool confirmed);
   void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
@@ -279,13 +294,18 @@ class PathClassDirItemInfo : public PathAllDirItemInfo {
 
 class PathPackageDirItemInfo : public PathAllDirItemInfo {
  public:
-  PathPackageDirItemInfo(PathMgr* path, PathAllDirItemInfo* parent, const char* name,
+  PathPackageDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                          bool confirmed);
   void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
 };
+
+// The key a path directory of that (normalised) full name is filed and
+// looked up under: its last component, or the whole name when the last
+// component is empty (the root directory "/" is filed as "/").
+const char* pathDirKey(const char* fullName);
 
 // The full name of any item (entries too) into a kFullNameBufferSize buffer.
 char* fullNameOf(PathItemInfo* item, char* buffer);

@@ -4,9 +4,9 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "host/host.h"
 #include "host/limits.h"
-#include "path/path_mgr.h"
 
 const int PathNameInfo::kStorageSlot[kNameCategoryCount] = {
     // category:  0  1  2  3  4  5  6  7  8   9  10
@@ -49,44 +49,48 @@ void PathNameInfo::keepTails() {
 
 namespace {
 
-// A lower-cased copy of name: on the stack when it fits, else on the heap.
+// A lower-cased copy of name and its table hash: on the stack when it
+// fits (lower-cased and hashed in one pass), else on the heap.
 class LowerKey {
  public:
   explicit LowerKey(const char* name) {
-    size_t length = strlen(name);
-    if (length + 1 <= sizeof stack_) {
+    if (lowerCopyHashed(name, stack_, sizeof stack_, &hash_) < sizeof stack_) {
       text_ = stack_;
-    } else {
-      heap_ = static_cast<char*>(hostMalloc(length + 1));
-      text_ = heap_;
+      return;
     }
+    size_t length = strlen(name);
+    heap_ = static_cast<char*>(hostMalloc(length + 1));
+    text_ = heap_;
     if (text_ == nullptr) return;
     memcpy(text_, name, length + 1);
     lowerCaseInPlace(text_);
+    hash_ = StringHashTable::hashKey(text_);
   }
   ~LowerKey() { hostFree(heap_); }
   const char* text() const { return text_; }
+  uint32_t hash() const { return hash_; }
 
  private:
   char stack_[kStackKeyBufferSize];
   char* heap_ = nullptr;
   char* text_ = nullptr;
+  uint32_t hash_ = 0;
 };
 
 }  // namespace
 
-PathNameInfo* PathNameInfo::lookup(PathMgr* path, const char* name) {
+PathNameInfo* PathNameInfo::lookup(PathView* path, const char* name) {
   if (path == nullptr || name == nullptr) return nullptr;
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;
-  return static_cast<PathNameInfo*>(path->nameTable.find(key.text()));
+  return static_cast<PathNameInfo*>(path->nameTable.findHashed(key.text(), key.hash()));
 }
 
-PathNameInfo* PathNameInfo::findOrCreate(PathMgr* path, const char* name) {
+PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   if (path == nullptr || name == nullptr) return nullptr;
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;
-  uint32_t hash = StringHashTable::hashKey(key.text());
+  uint32_t hash = key.hash();
   PathNameInfo* record = static_cast<PathNameInfo*>(path->nameTable.findHashed(key.text(), hash));
   if (record != nullptr) return record;
   size_t length = strlen(name);

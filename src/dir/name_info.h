@@ -9,7 +9,7 @@
 #include "host/host_vec.h"
 
 class PathItemInfo;
-class PathMgr;
+class PathView;
 
 enum NameCategory : int {
   NameCategoryTopFiles = 0,
@@ -38,10 +38,10 @@ class PathNameInfo {
 
   // Finds or creates the record of name in the path's table; null when
   // memory runs out.
-  static PathNameInfo* findOrCreate(PathMgr* path, const char* name);
+  static PathNameInfo* findOrCreate(PathView* path, const char* name);
   // The record of name (any letter case), or null. Allocates nothing for
   // names shorter than the stack key buffer.
-  static PathNameInfo* lookup(PathMgr* path, const char* name);
+  static PathNameInfo* lookup(PathView* path, const char* name);
 
   PathItemInfo*& head(int category) { return heads[kStorageSlot[category]]; }
   PathItemInfo* head(int category) const { return heads[kStorageSlot[category]]; }
@@ -72,7 +72,7 @@ class PathNameInfo {
   PathItemInfo*& tailSlot(int category, PathItemInfo*& spare);
   // Starts keeping tails (before a list gets its second item).
   void keepTails();
-  PathMgr* path = nullptr;
+  PathView* path = nullptr;
   uint32_t holdCount = 0;
   bool inTable = false;
 

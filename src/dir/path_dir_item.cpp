@@ -3,10 +3,11 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "host/host.h"
-#include "path/path_mgr.h"
+#include "names/path_strings.h"
 
-PathDirItemInfo::PathDirItemInfo(PathMgr* owner, const char* fullNameValue, const char* simpleName,
+PathDirItemInfo::PathDirItemInfo(PathView* owner, const char* fullNameValue, const char* simpleName,
                                  int32_t listPosition, ItemClass cls)
     : PathAllDirItemInfo(cls, owner, nullptr, simpleName, true, kpDirPath) {
   pathDir = this;
@@ -17,7 +18,7 @@ PathDirItemInfo::PathDirItemInfo(PathMgr* owner, const char* fullNameValue, cons
   linkIn();
 }
 
-PathDirItemInfo::PathDirItemInfo(PathMgr* owner)
+PathDirItemInfo::PathDirItemInfo(PathView* owner)
     : PathAllDirItemInfo(ItemClass::NullDir, owner, nullptr, nullptr, true, kpDirNone) {
   pathDir = this;
   memberCount = 1;
@@ -51,8 +52,31 @@ Membership* PathDirItemInfo::membershipFor(PathInfo* list) {
 void PathDirItemInfo::resortNewItems() {
   // Items are taken one at a time: a re-sort never creates or destroys
   // items, but the vector is emptied only after the walk.
-  for (size_t i = 0; i < newItems.size(); ++i) newItems[i]->resortInNameList();
+  for (size_t i = 0; i < newItems.size(); ++i) {
+    PathItemInfo* item = newItems[i];
+    if (item == nullptr) continue;  // destroyed meanwhile
+    item->setFlag(kItemAwaitingResort, false);
+    item->resortInNameList();
+  }
   newItems.clear();
+}
+
+namespace {
+
+uint64_t slotsSearched = 0;
+
+}  // namespace
+
+uint64_t PathDirItemInfo::newItemSlotsSearched() { return slotsSearched; }
+
+void PathDirItemInfo::forgetNewItem(PathItemInfo* item) {
+  for (size_t i = newItems.size(); i-- > 0;) {
+    ++slotsSearched;
+    if (newItems[i] == item) {
+      newItems[i] = nullptr;
+      return;
+    }
+  }
 }
 
 namespace {
@@ -70,14 +94,19 @@ void resortDirTree(PathAllDirItemInfo* dir) {
 
 void PathDirItemInfo::resortTree() { resortDirTree(this); }
 
-PathRelativeDirItemInfo::PathRelativeDirItemInfo(PathMgr* owner, const char* fullNameValue,
+PathRelativeDirItemInfo::PathRelativeDirItemInfo(PathView* owner, const char* fullNameValue,
                                                  const char* simpleName, int32_t listPosition)
     : PathDirItemInfo(owner, fullNameValue, simpleName, listPosition, ItemClass::RelativeDir) {}
 
-NullDirItemInfo::NullDirItemInfo(PathMgr* owner) : PathDirItemInfo(owner) {}
+NullDirItemInfo::NullDirItemInfo(PathView* owner) : PathDirItemInfo(owner) {}
 
 void NullDirItemInfo::dispose() {
   setFlag(kItemLinked, false);
   nextSameName = prevSameName = nullptr;
   destroyIfUnused();
+}
+
+const char* pathDirKey(const char* fullName) {
+  const char* last = lastPathComponent(fullName);
+  return (last == nullptr || last[0] == '\0') ? fullName : last;
 }

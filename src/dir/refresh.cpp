@@ -5,9 +5,9 @@
 
 #include "dir/dir_reader.h"
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "host/limits.h"
-#include "path/messages.h"
-#include "path/path_mgr.h"
+#include "host/messages.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 
 #include "bxkpath.h"
 #include "dir/items.h"
+#include "dir/path_view.h"
 #include "dir/refresh.h"
 #include "host/host.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
-#include "path/path_mgr.h"
 
 void kpRefreshDirectory(kpDir dir, kpDirRefreshType type) {
   PathAllDirItemInfo* item = dir.get();
   if (item == nullptr || item->path == nullptr) return;
-  PathHold hold(item->path);
-  PathMgr* path = item->path;
+  PathView* path = item->path;
+  kpPath hold = path->handle();
   if (path->valid) path->notifyListeners(kpEventRefreshBegin, item);
   if (dirTypeOf(item) != kpDirNone && item->linked()) {
     RefreshRequest request = {static_cast<uint32_t>(type),
@@ -75,7 +75,7 @@ bool setFrozen(const kpDir& handle, bool freeze) {
   kpDirType type = dirTypeOf(dir);
   if (type == kpDirNone) return false;
   if (type == kpDirCurrent && freeze) return false;
-  PathHold hold(dir->path);
+  kpPath hold = dir->path->handle();
   RefreshRequest request = {kpRefreshIfChanged, static_cast<uint8_t>(pathDirPreFrozen(dir)), 0};
   return applyFreeze(dir, freeze, request);
 }

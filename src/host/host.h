@@ -38,6 +38,11 @@ void setDiagSink(DiagSink sink);
 
 // ---- Hashing and table sizes.
 uint32_t hashString(uint32_t seed, const char* text);
+// Copies text lower-cased (ASCII letters) into out and hashes the copy in
+// the same pass, as StringHashTable::hashKey would: returns the length,
+// or room when text with its NUL does not fit in room bytes (out then
+// holds no string and *hash is not set).
+size_t lowerCopyHashed(const char* text, char* out, size_t room, uint32_t* hash);
 // The least prime >= n (direction +1) or <= n (direction -1); at least 1.
 uint32_t nextQuasiPrime(uint32_t n, int direction);
 

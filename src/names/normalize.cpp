@@ -10,9 +10,9 @@
 #include "bxkpath.h"
 #include "host/host.h"
 #include "host/limits.h"
+#include "host/messages.h"
 #include "names/path_strings.h"
 #include "names/tilde.h"
-#include "path/messages.h"
 
 namespace {
 

@@ -51,6 +51,12 @@ size_t lastSeparatorIndex(const char* path, size_t length) {
 // ---- Comparison.
 
 int compareNames(const char* a, const char* b, bool caseSensitive) {
+  if (caseSensitive) {
+    // The library's strcmp compares whole words at a time; its sign is the
+    // byte loop's.
+    int order = strcmp(a != nullptr ? a : "", b != nullptr ? b : "");
+    return (order > 0) - (order < 0);
+  }
   return compareBounded(a, b, SIZE_MAX, caseSensitive);
 }
 

@@ -8,7 +8,6 @@
 #include "host/host.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
-#include "path/dir_names.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
 

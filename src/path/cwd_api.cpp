@@ -6,7 +6,6 @@
 #include "dir/items.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
-#include "path/dir_names.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
 

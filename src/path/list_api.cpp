@@ -5,7 +5,6 @@
 #include "dir/items.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
-#include "path/dir_names.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
 
@@ -123,10 +122,10 @@ kpDir kpAddDirsArray(kpPath path, const char** names, int count, kpDirAddLocn lo
 
 void kpRemoveDir(kpDir dir) {
   PathAllDirItemInfo* item = dir.get();
-  if (item == nullptr || !item->linked() || !pathIsUsable(item->path)) return;
+  if (item == nullptr || !item->linked() || !pathIsUsable(pathOf(item->path))) return;
   if (dirTypeOf(item) != kpDirPath) return;
-  PathHold hold(item->path);  // listeners of the removal may drop the path
-  PathInfo* list = item->path->cwdList();
+  PathHold hold(pathOf(item->path));  // listeners of the removal may drop the path
+  PathInfo* list = pathOf(item->path)->cwdList();
   if (list != nullptr) list->removeDir(static_cast<PathDirItemInfo*>(item));
 }
 
@@ -138,8 +137,8 @@ bool kpReplacePath(kpPath path, const char* list) {
 
 kpDir kpGetNextPathDir(kpDir dir) {
   PathAllDirItemInfo* item = dir.get();
-  if (item == nullptr || !pathIsUsable(item->path)) return kpDir();
-  PathMgr* mgr = item->path;
+  if (item == nullptr || !pathIsUsable(pathOf(item->path))) return kpDir();
+  PathMgr* mgr = pathOf(item->path);
   PathInfo* list = mgr->activeList();
   if (list == nullptr) return nullDirOf(mgr);
   long next;

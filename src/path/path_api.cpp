@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "bxkpath.h"
-#include "path/messages.h"
+#include "host/messages.h"
 #include "path/path_mgr.h"
 #include "path/registry.h"
 

@@ -9,9 +9,8 @@
 #include "dir/items.h"
 #include "host/host.h"
 #include "host/limits.h"
+#include "host/messages.h"
 #include "names/path_strings.h"
-#include "path/dir_names.h"
-#include "path/messages.h"
 #include "path/path_mgr.h"
 
 void copyListElement(char* element, const char* start, const char* end) {
@@ -22,11 +21,6 @@ void copyListElement(char* element, const char* start, const char* end) {
   if (length > kMaxDirNameLength) length = kMaxDirNameLength;
   memcpy(element, start, length);
   element[length] = '\0';
-}
-
-const char* pathDirKey(const char* fullName) {
-  const char* last = lastPathComponent(fullName);
-  return (last == nullptr || last[0] == '\0') ? fullName : last;
 }
 
 void* PathInfo::operator new(size_t size) noexcept { return hostCalloc(1, size); }

@@ -10,6 +10,11 @@
 class PathMgr;
 class PathDirItemInfo;
 
+// Copies one element of a directory list (start up to end, as
+// nextPathListElement found it) into element (kDirNameBufferSize bytes),
+// without the separator that ends it.
+void copyListElement(char* element, const char* start, const char* end);
+
 class PathInfo {
  public:
   static void* operator new(size_t size) noexcept;

@@ -62,16 +62,11 @@ void PathMgr::deleteSelf() {
   dirItems.reset();
   listeners.reset();
   listenerSerials.reset();
-  if (liveItems == 0) {
+  if (liveItems() == 0) {
     delete this;
   } else {
-    deleted_ = true;  // the last item destroyed frees the object
+    freeWithLastItem();
   }
-}
-
-void PathMgr::itemDestroyed() {
-  if (liveItems > 0) --liveItems;
-  if (deleted_ && liveItems == 0) delete this;
 }
 
 void PathMgr::teardown() {
@@ -112,22 +107,10 @@ PathInfo* PathMgr::activeList() const {
   return activeListIndex < pathInfos.size() ? pathInfos[activeListIndex] : nullptr;
 }
 
-NullDirItemInfo* PathMgr::nullDir() const {
-  if (dirItems.empty() || dirItems[0]->itemClass != ItemClass::NullDir) return nullptr;
-  return static_cast<NullDirItemInfo*>(dirItems[0]);
-}
-
 PathDirItemInfo* PathMgr::addDir(const char* dirName, bool atBeginning) {
   PathInfo* list = cwdList();
   if (list == nullptr) return nullptr;
   return list->addDir(dirName, atBeginning, hasFlag(kFreezeAddedDirs));
-}
-
-bool PathMgr::startsFrozen(const char* fullName) const {
-  if (preFrozenPrefix == nullptr) return false;
-  if (preFrozenPrefix[0] == '\0') return true;
-  size_t n = strlen(preFrozenPrefix);
-  return compareNamePrefix(preFrozenPrefix, fullName, n, caseSensitive) == 0;
 }
 
 void PathMgr::notifyListeners(kpEventType event, PathAllDirItemInfo* dir) {

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "bxkpath.h"
-#include "dir/string_hash_table.h"
+#include "dir/path_view.h"
 #include "host/host_vec.h"
 
 class PathInfo;
@@ -24,23 +24,14 @@ struct IoFcns {
   kpChangeDirectoryFcn changeDirectory;
 };
 
-// Bits of PathMgr::flags.
-enum PathFlag : uint32_t {
-  kReloadMessages = 1u << 0,
-  kOwnsProcessCwd = 1u << 1,
-  kFreezeAddedDirs = 1u << 2,
-  kCwdHidden = 1u << 3,
-  kSuppressChangeNotify = 1u << 4,
-};
-
-class PathMgr {
+class PathMgr : public PathView {
  public:
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
 
   PathMgr(const char* name, const char* preFrozenPrefix, kpCaseSensitivity caseSensitivity,
           bool suppressChangeNotify);
-  virtual ~PathMgr();
+  ~PathMgr() override;
   // Called when the last handle goes.
   virtual void deleteSelf();
   // Adds a normalised directory name to the list at cwdListIndex.
@@ -51,54 +42,38 @@ class PathMgr {
 
   PathInfo* cwdList() const;
   PathInfo* activeList() const;
-  NullDirItemInfo* nullDir() const;
-  bool hasFlag(uint32_t flag) const { return (flags & flag) != 0; }
-  void setFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
-  // The pre-frozen test for a new path directory of that full name.
-  bool startsFrozen(const char* fullName) const;
 
-  // Calls every listener with (event, a handle on dir) while the path is valid.
-  void notifyListeners(kpEventType event, PathAllDirItemInfo* dir);
+  kpPath handle() override { return kpPath(this); }
+  void notifyListeners(kpEventType event, PathAllDirItemInfo* dir) override;
 
   // The host callbacks, each given a fresh handle on this path.
-  char* callReadDirectory(const char* dirName, unsigned short** attributes);
+  char* callReadDirectory(const char* dirName, unsigned short** attributes) override;
   kpDirAccessibility callDirAccessibility(const char* dirName);
   bool callIsReadable(const char* fileName);
-  bool callIsDirectory(const char* name);
-  long callModificationTime(const char* name);
+  bool callIsDirectory(const char* name) override;
+  long callModificationTime(const char* name) override;
   int callChangeDirectory(const char* dirName);
 
-  // Items that still point at this object; the memory is kept until the
-  // last of them is destroyed, so an item outliving its path never reads
-  // freed memory.
-  void itemCreated() { ++liveItems; }
-  void itemDestroyed();
-
   uint32_t refCount = 0;
-  bool valid = false;
   bool dying = false;
-  StringHashTable nameTable;           // lower-cased name -> PathNameInfo*
-  HostVec<PathInfo*> pathInfos;        // owned
-  HostVec<PathDirItemInfo*> dirItems;  // [0] is the null directory
+  HostVec<PathInfo*> pathInfos;  // owned
   uint32_t cwdListIndex = 0;
   uint32_t activeListIndex = 0;
-  bool caseSensitive = false;
-  bool reservedNameCaseSensitive = false;
   IoFcns ioFcns = {};
-  char* name = nullptr;             // owned; the registry key
-  char* preFrozenPrefix = nullptr;  // owned; may be null
+  char* name = nullptr;  // owned; the registry key
   HostVec<kpListenerFcn> listeners;
   // When each slot was last filled (registration serials): a notification
   // calls only listeners registered before it began.
   HostVec<uint64_t> listenerSerials;
   uint64_t nextListenerSerial = 1;
-  uint32_t flags = 0;
 
  private:
-  bool deleted_ = false;      // deleteSelf ran; freed with the last item
   bool tearingDown_ = false;  // teardown has begun; a nested call does nothing
-  uint32_t liveItems = 0;
 };
+
+// The path object an item (or anything else holding the directory layer's
+// view) belongs to.
+inline PathMgr* pathOf(PathView* view) { return static_cast<PathMgr*>(view); }
 
 // Process-wide callback defaults.
 const IoFcns& defaultIoFcns();

@@ -3,7 +3,7 @@
 #ifndef BXKPATH_PATH_REGISTRY_H
 #define BXKPATH_PATH_REGISTRY_H
 
-#include "dir/string_hash_table.h"
+#include "host/string_hash_table.h"
 
 StringHashTable& pathRegistry();
 

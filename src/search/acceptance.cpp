@@ -4,9 +4,11 @@
 // and the directory part).
 #include <string.h>
 
+#include "dir/items.h"
 #include "names/path_strings.h"
 #include "path/path_mgr.h"
-#include "search/search_context.h"
+#include "search/candidate_test.h"
+#include "search/search.h"
 
 namespace {
 
@@ -24,8 +26,7 @@ bool isPathLevel(kpDirType type) { return type == kpDirCurrent || type == kpDirP
 
 }  // namespace
 
-void kpSearchContextI::splitSearchName() {
-  char* buffer = nameBuffer_;
+void splitSearchName(char* buffer, SearchName& parts) {
   size_t n = strlen(buffer);
   // Extension: the last '.' of the last component; position 0 is never
   // looked at, so ".foo" keeps its dot.
@@ -36,10 +37,10 @@ void kpSearchContextI::splitSearchName() {
       break;
     }
     if (buffer[i] == '.') {
-      hadDot_ = true;
-      dot_ = buffer + i;
+      parts.hadDot = true;
+      parts.dot = buffer + i;
       buffer[i] = '\0';
-      if (buffer[i + 1] != '\0') extension_ = buffer + i + 1;
+      if (buffer[i + 1] != '\0') parts.extension = buffer + i + 1;
       stop = i;
       break;
     }
@@ -50,55 +51,57 @@ void kpSearchContextI::splitSearchName() {
   bool separated = false;
   for (size_t i = stop; i >= 1; --i) {
     if (!isSeparator(buffer[i])) continue;
-    ++separatorCount_;
+    ++parts.separatorCount;
     if (!separated) {
       separated = true;
       buffer[i] = '\0';
       base = buffer + i + 1;
     }
   }
-  dirPart_ = separated ? buffer : nullptr;
+  parts.dirPart = separated ? buffer : nullptr;
   if (isPrefixChar(base[0])) {
-    prefix_ = base[0];
+    parts.prefix = base[0];
     ++base;
   }
-  baseName_ = base;
+  parts.baseName = base;
 }
 
-int kpSearchContextI::matchExtension(PathItemInfo* candidate) const {
+int matchExtension(const CandidateTest& test, PathItemInfo* candidate) {
+  const bool caseFlag = test.caseFlag;
   const char* e = candidate->getExtension();
-  const char* x = extension_;
+  const char* x = test.name->extension;
   // An array holding no extension at all counts as no list.
-  if (extensionCount_ == 0) {
-    if (x != nullptr && (e == nullptr || compareNames(e, x, caseFlag_) != 0)) return 0;
+  if (test.extensionCount == 0) {
+    if (x != nullptr && (e == nullptr || compareNames(e, x, caseFlag) != 0)) return 0;
     return -1;
   }
   int index = 0;
-  for (size_t i = 0; i < extensionCount_; ++i) {
-    const char* entry = extensions_[i];
+  for (size_t i = 0; i < test.extensionCount; ++i) {
+    const char* entry = test.extensions[i];
     bool match;
     if (entry[0] == '\0') {
-      match = e == nullptr || e[0] == '\0' || (x != nullptr && compareNames(e, x, caseFlag_) == 0);
+      match = e == nullptr || e[0] == '\0' || (x != nullptr && compareNames(e, x, caseFlag) == 0);
     } else {
-      match = compareNames(entry, e, caseFlag_) == 0;
+      match = compareNames(entry, e, caseFlag) == 0;
     }
     if (match) {
       index = static_cast<int>(i) + 1;
       break;
     }
   }
-  if (index != 0 && x != nullptr && (e == nullptr || compareNames(e, x, caseFlag_) != 0)) {
+  if (index != 0 && x != nullptr && (e == nullptr || compareNames(e, x, caseFlag) != 0)) {
     return 0;
   }
   return index;
 }
 
-bool kpSearchContextI::acceptCandidate(PathAllDirItemInfo* dir, const char* fullName,
-                                       char* buffer) {
+Verdict acceptCandidate(const CandidateTest& test, PathAllDirItemInfo* dir, const char* fullName,
+                        char* buffer, bool hostAllowed) {
+  const SearchName& name = *test.name;
   // Package visibility: one separator in the name for every level between
   // the candidate and the path directory above its outermost package. A
   // Dir search sees a package's contents by their plain names.
-  if (kind_ != SearchKindDir) {
+  if (test.kind != SearchKindDir) {
     int32_t depth = 0;
     PathAllDirItemInfo* d = dir;
     while (d != nullptr && !isPathLevel(dirTypeOf(d)) && dirTypeOf(d) != kpDirPackage) {
@@ -110,46 +113,52 @@ bool kpSearchContextI::acceptCandidate(PathAllDirItemInfo* dir, const char* full
         d = d->parent;
         ++depth;
       }
-      if (separatorCount_ < depth) return false;
+      if (name.separatorCount < depth) return Verdict::Rejected;
     }
   }
 
   // Readability: frozen directories are trusted without a call.
-  if (readCheck_ == kpCheckReadable) {
+  if (test.readCheck == kpCheckReadable) {
     bool frozen = dirTypeOf(dir) != kpDirNone && dir->frozen();
-    if (!frozen && !path_.get()->callIsReadable(fullName)) return false;
+    if (!frozen) {
+      if (!hostAllowed) return Verdict::NeedsHost;
+      if (!test.path->callIsReadable(fullName)) return Verdict::Rejected;
+    }
   }
 
   size_t fullLength = strlen(fullName);
   // Prefix: @cls only matches a name ending in @cls, +pkg one in +pkg.
-  if (prefix_ != 0) {
-    size_t baseLength = strlen(baseName_);
-    if (fullLength <= baseLength || fullName[fullLength - baseLength - 1] != prefix_) return false;
+  if (name.prefix != 0) {
+    size_t baseLength = strlen(name.baseName);
+    if (fullLength <= baseLength || fullName[fullLength - baseLength - 1] != name.prefix) {
+      return Verdict::Rejected;
+    }
   }
 
   // Directory part: the candidate's directory path must end with it, at a
   // component boundary; the candidate's own @ and + are skipped unless the
   // name spells them.
-  if (dirPart_ != nullptr && dirPart_[0] != '\0') {
+  const char* dirPart = name.dirPart;
+  if (dirPart != nullptr && dirPart[0] != '\0') {
     const char* last = lastPathComponent(fullName);
     size_t slash = static_cast<size_t>(last - fullName);  // one past the last '/'
-    if (slash < 2) return false;                          // no '/' at all, or only the leading one
+    if (slash < 2) return Verdict::Rejected;              // no '/' at all, or only the leading one
     long p = static_cast<long>(slash) - 2;
-    long q = static_cast<long>(strlen(dirPart_)) - 1;
+    long q = static_cast<long>(strlen(dirPart)) - 1;
     while (p >= 0 && q >= 0) {
-      if (isPrefixChar(fullName[p]) && !isPrefixChar(dirPart_[q])) {
+      if (isPrefixChar(fullName[p]) && !isPrefixChar(dirPart[q])) {
         --p;
         continue;
       }
-      if (!sameChar(fullName[p], dirPart_[q], caseFlag_)) return false;
+      if (!sameChar(fullName[p], dirPart[q], test.caseFlag)) return Verdict::Rejected;
       --p;
       --q;
     }
-    if (q >= 0) return false;
+    if (q >= 0) return Verdict::Rejected;
     if (p >= 0 && isPrefixChar(fullName[p])) --p;
-    if (p >= 0 && fullName[p] != '/') return false;
+    if (p >= 0 && fullName[p] != '/') return Verdict::Rejected;
   }
 
   if (buffer != nullptr) memcpy(buffer, fullName, fullLength + 1);
-  return true;
+  return Verdict::Accepted;
 }

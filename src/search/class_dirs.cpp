@@ -36,10 +36,10 @@ PathAllDirItemInfo* elementAfter(HostVec<T*>& items, PathAllDirItemInfo* prev) {
 template <typename T>
 kpDir nextOfList(const kpDir& dir, const kpDir& prev, HostVec<T*> PathAllDirItemInfo::*list) {
   PathAllDirItemInfo* self = dir.get();
-  if (self == nullptr || !pathIsUsable(self->path)) return kpDir();
+  if (self == nullptr || !pathIsUsable(pathOf(self->path))) return kpDir();
   PathAllDirItemInfo* after = prev.get() == self ? nullptr : prev.get();
   PathAllDirItemInfo* found = elementAfter(self->*list, after);
-  return found != nullptr ? kpDir(found) : nullDirOf(self->path);
+  return found != nullptr ? kpDir(found) : nullDirOf(pathOf(self->path));
 }
 
 bool liesIn(const PathItemInfo* item, const PathDirItemInfo* dir) {
@@ -58,8 +58,8 @@ kpDir kpGetPackageDirs(kpDir dir, kpDir prev) {
 
 kpDir kpGetNextMethodDir(kpDir dir) {
   PathAllDirItemInfo* self = dir.get();
-  if (self == nullptr || !pathIsUsable(self->path)) return kpDir();
-  PathMgr* mgr = self->path;
+  if (self == nullptr || !pathIsUsable(pathOf(self->path))) return kpDir();
+  PathMgr* mgr = pathOf(self->path);
   PathInfo* list = mgr->activeList();
   if (list == nullptr) return nullDirOf(mgr);
 
@@ -86,8 +86,8 @@ kpDir kpGetNextMethodDir(kpDir dir) {
 
 kpDir kpGetNextMethodClassDir(kpDir dir, const char* className, kpCaseSensitivity caseSensitivity) {
   PathAllDirItemInfo* self = dir.get();
-  if (self == nullptr || !pathIsUsable(self->path)) return kpDir();
-  PathMgr* mgr = self->path;
+  if (self == nullptr || !pathIsUsable(pathOf(self->path))) return kpDir();
+  PathMgr* mgr = pathOf(self->path);
 
   // From a class directory: the next one of its name, whatever was asked.
   if (self->dirType == kpDirClass) {

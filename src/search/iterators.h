@@ -211,6 +211,10 @@ class NameIteratorImpl {
 // up) or from the name and the record a lookup of it gave (null when none),
 // which is what a search passes after its own lookup.
 
+// The order in which a search of that kind walks a name's same-name lists
+// (categories); 0 and null for kinds that walk none.
+int sameNameOrder(int kind, const int** order);
+
 // The same-name lists of the record, in an order fixed by the search kind.
 class GeneralNameIteratorImpl : public NameIteratorImpl {
  public:

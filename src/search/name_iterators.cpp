@@ -86,6 +86,24 @@ const int kMethodOrder[] = {NameCategoryNestedFiles, NameCategoryTopClasses};
 
 }  // namespace
 
+int sameNameOrder(int kind, const int** order) {
+  switch (kind) {
+    case SearchKindAll:
+    case SearchKindPathOnly:
+      *order = kAllOrder;
+      return static_cast<int>(sizeof kAllOrder / sizeof kAllOrder[0]);
+    case SearchKindVisible:
+      *order = kVisibleOrder;
+      return static_cast<int>(sizeof kVisibleOrder / sizeof kVisibleOrder[0]);
+    case SearchKindMethod:
+      *order = kMethodOrder;
+      return static_cast<int>(sizeof kMethodOrder / sizeof kMethodOrder[0]);
+    default:
+      *order = nullptr;
+      return 0;
+  }
+}
+
 GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* owner, const char* searched, int kind,
                                                  bool exactCase)
     : GeneralNameIteratorImpl(owner, searched, PathNameInfo::lookup(owner, searched), kind,
@@ -97,27 +115,7 @@ GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* owner, const char* sea
   includeCurrentSlot = kind != SearchKindPathOnly;
   record.set(found);
   if (found == nullptr) return;
-  const int* order = nullptr;
-  int count = 0;
-  switch (kind) {
-    case SearchKindAll:
-    case SearchKindPathOnly:
-      order = kAllOrder;
-      count = static_cast<int>(sizeof kAllOrder / sizeof kAllOrder[0]);
-      break;
-    case SearchKindVisible:
-      order = kVisibleOrder;
-      count = static_cast<int>(sizeof kVisibleOrder / sizeof kVisibleOrder[0]);
-      break;
-    case SearchKindMethod:
-      order = kMethodOrder;
-      count = static_cast<int>(sizeof kMethodOrder / sizeof kMethodOrder[0]);
-      break;
-    default:
-      break;
-  }
-  categories = order;
-  categoryCount = count;
+  categoryCount = sameNameOrder(kind, &categories);
 }
 
 PathItemInfo* GeneralNameIteratorImpl::next(uint32_t nameMask, uint32_t /*dirMask*/) {

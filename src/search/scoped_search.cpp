@@ -31,8 +31,8 @@ bool isQualifiedName(const char* name) {
 kpSearch* visibleSearch(PathAllDirItemInfo* scope, const char* name, const char** extensions,
                         kpReadCheck readCheck, kpCaseSensitivity caseSensitivity,
                         SearchRoom* room) {
-  if (scope == nullptr || !pathIsUsable(scope->path)) return nullptr;
-  PathMgr* mgr = scope->path;
+  if (scope == nullptr || !pathIsUsable(pathOf(scope->path))) return nullptr;
+  PathMgr* mgr = pathOf(scope->path);
   if (isQualifiedName(name)) {
     return createSearch(mgr, name, extensions, nullScope(mgr), SearchKindAll, readCheck,
                         caseSensitivity, room);
@@ -41,32 +41,45 @@ kpSearch* visibleSearch(PathAllDirItemInfo* scope, const char* name, const char*
                       room);
 }
 
+// The scope a search visible to the directory dirName starts from; false
+// when the path cannot be searched. A directory the path does not know
+// searches from the null directory.
+bool scopeOfDirName(const kpPath& path, const char* dirName, kpDir* scope) {
+  PathMgr* mgr = path.get();
+  if (!pathIsUsable(mgr)) return false;
+  *scope = dirName == nullptr || dirName[0] == '\0' ? kpDir(nullScope(mgr))
+                                                    : kpFindDirFullName(path, dirName);
+  return true;
+}
+
+// The same for the directory holding the file fileName ("/" under the
+// root, "" for a bare file name). A directory part longer than a
+// directory name can be is refused rather than cut.
+bool scopeOfFileName(const kpPath& path, const char* fileName, kpDir* scope) {
+  if (fileName == nullptr || fileName[0] == '\0') return scopeOfDirName(path, nullptr, scope);
+  size_t dirLength = 0;
+  lastPathComponent(fileName, &dirLength);
+  if (dirLength > kMaxDirNameLength) return false;
+  char dirName[kDirNameBufferSize];
+  memcpy(dirName, fileName, dirLength);
+  dirName[dirLength] = '\0';
+  return scopeOfDirName(path, dirName, scope);
+}
+
 kpSearch* dirnameVisibleSearch(const kpPath& path, const char* dirName, const char* name,
                                const char** extensions, kpReadCheck readCheck,
                                kpCaseSensitivity caseSensitivity, SearchRoom* room) {
-  PathMgr* mgr = path.get();
-  if (!pathIsUsable(mgr)) return nullptr;
-  // A directory the path does not know searches from the null directory.
-  kpDir scope = dirName == nullptr || dirName[0] == '\0' ? kpDir(nullScope(mgr))
-                                                         : kpFindDirFullName(path, dirName);
+  kpDir scope;
+  if (!scopeOfDirName(path, dirName, &scope)) return nullptr;
   return visibleSearch(scope.get(), name, extensions, readCheck, caseSensitivity, room);
 }
 
 kpSearch* filenameVisibleSearch(const kpPath& path, const char* fileName, const char* name,
                                 const char** extensions, kpReadCheck readCheck,
                                 kpCaseSensitivity caseSensitivity, SearchRoom* room) {
-  if (fileName == nullptr || fileName[0] == '\0') {
-    return dirnameVisibleSearch(path, nullptr, name, extensions, readCheck, caseSensitivity, room);
-  }
-  // The directory part ("/" under the root, "" for a bare file name). One
-  // longer than a directory name can be is refused rather than cut.
-  size_t dirLength = 0;
-  lastPathComponent(fileName, &dirLength);
-  if (dirLength > kMaxDirNameLength) return nullptr;
-  char dirName[kDirNameBufferSize];
-  memcpy(dirName, fileName, dirLength);
-  dirName[dirLength] = '\0';
-  return dirnameVisibleSearch(path, dirName, name, extensions, readCheck, caseSensitivity, room);
+  kpDir scope;
+  if (!scopeOfFileName(path, fileName, &scope)) return nullptr;
+  return visibleSearch(scope.get(), name, extensions, readCheck, caseSensitivity, room);
 }
 
 }  // namespace
@@ -150,7 +163,8 @@ kpSearch* kpCreateMethodSearch(kpPath path, const char* name, const char** exten
 }
 
 // ---- One-shot calls: the first hit of a search made for the purpose. The
-// search is built in a room on the stack and ends with the call.
+// quick lookup answers when it can; otherwise the search is built in a
+// room on the stack and ends with the call.
 
 namespace {
 
@@ -160,29 +174,45 @@ int firstFileOf(kpSearch* search, kpDir* dir, char* fullName) {
   return kpFindNextFile(search, dir, fullName);
 }
 
+int firstFileVisibleTo(PathAllDirItemInfo* scope, const char* name, const char** extensions,
+                       kpReadCheck readCheck, kpDir* outDir, char* fullName) {
+  if (scope == nullptr || !pathIsUsable(pathOf(scope->path))) return 0;
+  PathMgr* mgr = pathOf(scope->path);
+  bool qualified = isQualifiedName(name);
+  int result = 0;
+  if (quickFirstFile(mgr, qualified ? nullScope(mgr) : scope, name, extensions, readCheck,
+                     qualified ? SearchKindAll : SearchKindVisible, outDir, fullName, &result)) {
+    return result;
+  }
+  SearchRoom room;
+  return firstFileOf(visibleSearch(scope, name, extensions, readCheck, kpCasePathSetting, &room),
+                     outDir, fullName);
+}
+
 }  // namespace
 
 int kpFindFirstFileVisibleToFile(kpPath path, const char* fileName, const char* name,
                                  const char** extensions, kpReadCheck readCheck, kpDir* dir,
                                  char* fullName) {
-  SearchRoom room;
-  return firstFileOf(
-      filenameVisibleSearch(path, fileName, name, extensions, readCheck, kpCasePathSetting, &room),
-      dir, fullName);
+  kpDir scope;
+  if (!scopeOfFileName(path, fileName, &scope)) return 0;
+  return firstFileVisibleTo(scope.get(), name, extensions, readCheck, dir, fullName);
 }
 
 int kpFindFirstFileVisibleToDir(kpDir dir, const char* name, const char** extensions,
                                 kpReadCheck readCheck, kpDir* outDir, char* fullName) {
-  SearchRoom room;
-  return firstFileOf(
-      visibleSearch(dir.get(), name, extensions, readCheck, kpCasePathSetting, &room), outDir,
-      fullName);
+  return firstFileVisibleTo(dir.get(), name, extensions, readCheck, outDir, fullName);
 }
 
 int kpFindFirstFileInAll(kpPath path, const char* name, const char** extensions,
                          kpReadCheck readCheck, kpDir* dir, char* fullName) {
+  PathMgr* mgr = path.get();
+  int result = 0;
+  if (pathIsUsable(mgr) && quickFirstFile(mgr, nullScope(mgr), name, extensions, readCheck,
+                                          SearchKindAll, dir, fullName, &result)) {
+    return result;
+  }
   SearchRoom room;
-  return firstFileOf(
-      createAllSearch(path.get(), name, extensions, readCheck, kpCasePathSetting, &room), dir,
-      fullName);
+  return firstFileOf(createAllSearch(mgr, name, extensions, readCheck, kpCasePathSetting, &room),
+                     dir, fullName);
 }

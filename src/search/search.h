@@ -4,6 +4,7 @@
 #define BXKPATH_SEARCH_SEARCH_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "bxkpath.h"
 
@@ -29,6 +30,14 @@ enum FindMode : int {
   FindModeUnspecified = 5,
   FindModeNone = 6,
 };
+
+// The same-name categories (name) and directory-entry categories (dir) a
+// find call of that mode takes, one bit per category.
+struct ModeMasks {
+  uint32_t name;
+  uint32_t dir;
+};
+ModeMasks masksFor(FindMode mode);
 
 // An open search as the host holds it. Objects live on the host allocator.
 class kpSearch {
@@ -119,6 +128,15 @@ inline kpSearch* createSearch(const kpPath& path, const char* name, const char**
 kpSearch* createAllSearch(PathMgr* path, const char* name, const char** extensions,
                           kpReadCheck readCheck, kpCaseSensitivity caseSensitivity,
                           SearchRoom* room);
+
+// A one-shot file lookup of kind SearchKindVisible (from scope) or
+// SearchKindAll, answered without building a search when the name's record
+// shows that the general search would only walk same-name lists: true
+// with the general search's answer in *result, *outDir and fullName;
+// false, having changed nothing, when the general search must answer.
+bool quickFirstFile(PathMgr* path, PathAllDirItemInfo* scope, const char* name,
+                    const char** extensions, kpReadCheck readCheck, int kind, kpDir* outDir,
+                    char* fullName, int* result);
 
 // Lists dir's own entries one per call. While *slot is null a Dir search
 // without a name is created there; each call returns buffer holding the

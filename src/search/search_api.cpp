@@ -30,7 +30,7 @@ kpSearch* createOnDir(const kpDir& dir, const char* name, const char** extension
                       kpReadCheck readCheck, kpCaseSensitivity caseSensitivity) {
   PathAllDirItemInfo* item = dir.get();
   if (item == nullptr) return nullptr;
-  return createSearch(item->path, name, extensions, item, kind, readCheck, caseSensitivity);
+  return createSearch(pathOf(item->path), name, extensions, item, kind, readCheck, caseSensitivity);
 }
 
 }  // namespace

@@ -29,13 +29,6 @@ bool resolveCaseFlag(const PathMgr* path, kpCaseSensitivity caseSensitivity) {
   }
 }
 
-namespace {
-
-struct ModeMasks {
-  uint32_t name;
-  uint32_t dir;
-};
-
 ModeMasks masksFor(FindMode mode) {
   switch (mode) {
     case FindModeFile:
@@ -51,13 +44,9 @@ ModeMasks masksFor(FindMode mode) {
   }
 }
 
-// The directory a candidate lies in: its parent, or the candidate itself
-// for a path directory found by name.
 PathAllDirItemInfo* candidateDir(PathItemInfo* candidate) {
   return candidate->parent != nullptr ? candidate->parent : candidate->asAllDir();
 }
-
-}  // namespace
 
 // ---- Shared state.
 
@@ -84,7 +73,7 @@ kpSearchContextI::kpSearchContextI(PathMgr* path, const char* name, size_t nameL
     buffer[nameLength] = '\0';
     buffer[nameLength + 1] = '\0';
     nameBuffer_ = buffer;
-    splitSearchName();
+    splitSearchName(nameBuffer_, name_);
   }
   if (!copyExtensions(extensions)) ready_ = false;
 }
@@ -219,10 +208,10 @@ kpDir kpSearchContextI::findNextSubdirectory(char* name) {
 kpDir kpSearchContextI::findNextDir(char* name) {
   if (mode_ != FindModeDir && !dirModeEntered_) {
     dirModeEntered_ = true;
-    if (hadDot_ && dot_ != nullptr) {
+    if (name_.hadDot && name_.dot != nullptr) {
       // Directories are looked for by the whole dotted name.
-      *dot_ = '.';
-      extension_ = nullptr;
+      *name_.dot = '.';
+      name_.extension = nullptr;
       rebuildIterators();
     }
   }
@@ -356,7 +345,7 @@ void kpNameSearchContextI::dropIterators() {
 // One lookup of the base name; every iterator is given its record.
 void kpNameSearchContextI::rebuildIterators() {
   PathMgr* path = path_.get();
-  PathNameInfo* record = PathNameInfo::lookup(path, baseName_);
+  PathNameInfo* record = PathNameInfo::lookup(path, name_.baseName);
   record_.set(record);
   dropIterators();
   PathAllDirItemInfo* scope = scope_.get();
@@ -364,26 +353,28 @@ void kpNameSearchContextI::rebuildIterators() {
   switch (kind_) {
     case SearchKindAll:
     case SearchKindPathOnly:
-      place(generalSlot_, path, baseName_, record, kind_, caseFlag_);
+      place(generalSlot_, path, name_.baseName, record, kind_, caseFlag_);
       break;
     case SearchKindVisible:
       if (privateDir != nullptr) {
-        place(dirScopeSlot_, path, baseName_, record, privateDir, caseFlag_);
+        place(dirScopeSlot_, path, name_.baseName, record, privateDir, caseFlag_);
       }
-      place(constructorSlot_, path, baseName_, record, caseFlag_);
-      place(generalSlot_, path, baseName_, record, static_cast<int>(SearchKindVisible), caseFlag_);
+      place(constructorSlot_, path, name_.baseName, record, caseFlag_);
+      place(generalSlot_, path, name_.baseName, record, static_cast<int>(SearchKindVisible),
+            caseFlag_);
       break;
     case SearchKindMethod:
-      place(generalSlot_, path, baseName_, record, static_cast<int>(SearchKindMethod), caseFlag_);
+      place(generalSlot_, path, name_.baseName, record, static_cast<int>(SearchKindMethod),
+            caseFlag_);
       break;
     case SearchKindPrivate:
       if (privateDir != nullptr) {
-        place(dirScopeSlot_, path, baseName_, record, privateDir, caseFlag_);
+        place(dirScopeSlot_, path, name_.baseName, record, privateDir, caseFlag_);
       }
       break;
     case SearchKindDir:
       if (dirTypeOf(scope) != kpDirNone) {
-        place(dirScopeSlot_, path, baseName_, record, scope, caseFlag_);
+        place(dirScopeSlot_, path, name_.baseName, record, scope, caseFlag_);
       }
       break;
     default:
@@ -470,7 +461,7 @@ char* nextDirectoryEntry(PathAllDirItemInfo* dir, kpSearch** slot, int* kind, in
   if (slot == nullptr) return nullptr;
   if (*slot == nullptr) {
     if (dir == nullptr) return nullptr;
-    *slot = createSearch(dir->path, nullptr, nullptr, dir, SearchKindDir, kpNoReadCheck,
+    *slot = createSearch(pathOf(dir->path), nullptr, nullptr, dir, SearchKindDir, kpNoReadCheck,
                          kpCaseSensitiveStrict);
     if (*slot == nullptr) return nullptr;
   }

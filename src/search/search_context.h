@@ -9,8 +9,13 @@
 
 #include "bxkpath.h"
 #include "host/host_vec.h"
+#include "search/candidate_test.h"
 #include "search/iterators.h"
 #include "search/search.h"
+
+// The directory a candidate lies in: its parent, or the candidate itself
+// for a path directory found by name.
+PathAllDirItemInfo* candidateDir(PathItemInfo* candidate);
 
 class kpSearchContextI : public kpSearch {
  public:
@@ -31,21 +36,34 @@ class kpSearchContextI : public kpSearch {
   // False when construction ran out of memory.
   bool ready() const { return ready_; }
 
+  // Names and extension lists that fit are kept inside the search; longer
+  // ones take one heap block each.
+  static constexpr size_t kInlineNameSize = 128;  // the name and its two NULs
+  static constexpr size_t kInlineExtensionCount = 4;
+  static constexpr size_t kInlineExtensionText = 32;  // the copies with their NULs
+
   // ---- Candidate acceptance (also used directly by tests).
-  // Fills the name fields from the name buffer.
-  void splitSearchName();
+  // The shared candidate test (candidate_test.h) with this search's name,
+  // extensions and rules.
+  CandidateTest candidateTest() const {
+    return {path_.get(), &name_, extensions_, extensionCount_, kind_, readCheck_, caseFlag_};
+  }
   // -1, 0 (no match) or the 1-based position in the extension list.
-  int matchExtension(PathItemInfo* candidate) const;
+  int matchExtension(PathItemInfo* candidate) const {
+    return ::matchExtension(candidateTest(), candidate);
+  }
   // Whether the candidate in directory dir with full name fullName is a
   // hit; on acceptance fullName is copied into buffer (when given).
-  bool acceptCandidate(PathAllDirItemInfo* dir, const char* fullName, char* buffer);
+  bool acceptCandidate(PathAllDirItemInfo* dir, const char* fullName, char* buffer) {
+    return ::acceptCandidate(candidateTest(), dir, fullName, buffer, true) == Verdict::Accepted;
+  }
 
-  const char* baseName() const { return baseName_; }
-  const char* extension() const { return extension_; }
-  const char* dirPart() const { return dirPart_; }
-  char prefix() const { return prefix_; }
-  bool hadDot() const { return hadDot_; }
-  int32_t separatorCount() const { return separatorCount_; }
+  const char* baseName() const { return name_.baseName; }
+  const char* extension() const { return name_.extension; }
+  const char* dirPart() const { return name_.dirPart; }
+  char prefix() const { return name_.prefix; }
+  bool hadDot() const { return name_.hadDot; }
+  int32_t separatorCount() const { return name_.separatorCount; }
   bool caseFlag() const { return caseFlag_; }
   FindMode mode() const { return mode_; }
 
@@ -62,22 +80,10 @@ class kpSearchContextI : public kpSearch {
   kpDir findNextCandidate(char* name, int* extIndex);
   bool hasName() const { return nameBuffer_ != nullptr; }
 
-  // Names and extension lists that fit are kept inside the search; longer
-  // ones take one heap block each.
-  static constexpr size_t kInlineNameSize = 128;  // the name and its two NULs
-  static constexpr size_t kInlineExtensionCount = 4;
-  static constexpr size_t kInlineExtensionText = 32;  // the copies with their NULs
-
   kpPath path_;
   kpDir nullDir_;               // what the end reports; held so it outlives a removed path
   char* nameBuffer_ = nullptr;  // inlineName_ or a heap block
-  char* baseName_ = nullptr;
-  char prefix_ = 0;
-  char* extension_ = nullptr;
-  bool hadDot_ = false;
-  char* dot_ = nullptr;  // where the dot was cut
-  char* dirPart_ = nullptr;
-  int32_t separatorCount_ = 0;
+  SearchName name_;             // cut from nameBuffer_
   char** extensions_ = inlineExtensions_;  // inlineExtensions_ or a heap block
   size_t extensionCount_ = 0;
   int kind_;

@@ -11,6 +11,7 @@
 #include "bxkpath.h"
 #include "dir/items.h"
 #include "dir/name_info.h"
+#include "path/path_mgr.h"
 #include "support/fake_host.h"
 
 namespace {

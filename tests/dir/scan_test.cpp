@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dir/child_index.h"
 #include "dir/dir_reader.h"
 #include "dir/items.h"
 #include "dir/items_test_helpers.h"
@@ -377,6 +378,64 @@ TEST_F(Scan, AReReadKeepsWhatIsStillThereAndDropsTheRest) {
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 1u);
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/@Q"), 0u);
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a/@New"), 1u);
+}
+
+// A re-read finds each known entry through an index of the directory's
+// children: the children it examines grow with the listing, not with the
+// listing times the directory, and it keeps exactly the items still listed.
+TEST_F(Scan, AReReadOfALargeDirectoryExaminesAFewChildrenPerEntry) {
+  host().setAttributesByDefault(true);
+  kpPath path = makePath();
+  for (int size : {400, 3200}) {
+    SCOPED_TRACE(size);
+    const std::string dir = "/big" + std::to_string(size);
+    std::vector<std::string> tree;
+    for (int i = 0; i < size; ++i) tree.push_back(dir + "/f" + std::to_string(i) + ".k");
+    for (int i = 0; i < size / 8; ++i) {
+      tree.push_back(dir + "/s" + std::to_string(i) + "/");
+      tree.push_back(dir + "/@C" + std::to_string(i) + "/");
+      tree.push_back(dir + "/+p" + std::to_string(i) + "/");
+    }
+    host().addTree(tree);
+    kpDir d = kpAddDir(path, dir.c_str(), kpAddAtEnd);
+    PathFileItemInfo* kept = d.get()->findFile("f1.k");
+    ASSERT_NE(kept, nullptr);
+    // Every third file and every third special directory goes; as many new
+    // files come.
+    for (int i = 0; i < size; i += 3) host().remove(dir + "/f" + std::to_string(i) + ".k");
+    for (int i = 0; i < size / 8; i += 3) {
+      host().remove(dir + "/s" + std::to_string(i));
+      host().remove(dir + "/@C" + std::to_string(i));
+      host().remove(dir + "/+p" + std::to_string(i));
+    }
+    for (int i = 0; i < size; i += 3) host().addFile(dir + "/n" + std::to_string(i) + ".k");
+
+    const uint64_t before = ChildIndex::examinedCount();
+    const uint64_t slotsBefore = PathDirItemInfo::newItemSlotsSearched();
+    kpRefreshDirectory(d, kpRefreshForce);
+    const uint64_t examined = ChildIndex::examinedCount() - before;
+    // The entries that leave were filed long ago: none of them is looked
+    // for among the entries the re-read has just filed.
+    EXPECT_EQ(PathDirItemInfo::newItemSlotsSearched(), slotsBefore);
+    const size_t entries = host().listing(dir).size();
+    // Each kept child is examined at least once (found), and a few times
+    // at most.
+    const size_t keptChildren = static_cast<size_t>(size) - static_cast<size_t>((size + 2) / 3);
+    EXPECT_GE(examined, keptChildren);
+    EXPECT_LE(examined, 2 * entries);
+
+    EXPECT_EQ(d.get()->findFile("f1.k"), kept);
+    EXPECT_EQ(d.get()->findFile("f0.k"), nullptr);
+    EXPECT_NE(d.get()->findFile("n0.k"), nullptr);
+    const size_t removed = static_cast<size_t>((size + 2) / 3);
+    EXPECT_EQ(fileEntries(d).size(), static_cast<size_t>(size) - removed + removed);
+    const size_t specials = static_cast<size_t>(size / 8) - static_cast<size_t>((size / 8 + 2) / 3);
+    EXPECT_EQ(subDirEntries(d).size(), specials);
+    EXPECT_EQ(classDirEntries(d).size(), specials);
+    EXPECT_EQ(packageDirEntries(d).size(), specials);
+    EXPECT_EQ(d.get()->findClassDir("C0"), nullptr);
+    EXPECT_NE(d.get()->findClassDir("C1"), nullptr);
+  }
 }
 
 TEST_F(Scan, AReReadKeepsEachEntrysConfirmationAndNewPrivateFilesAreNoClasses) {

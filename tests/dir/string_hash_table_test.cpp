@@ -1,9 +1,10 @@
 // The chained string table behind the path registry and the name tables:
 // sizes, growth, replacement, erasure, walking and destruction.
-#include "dir/string_hash_table.h"
+#include "host/string_hash_table.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <map>
 #include <ostream>
@@ -313,6 +314,36 @@ TEST(StringHashTable, AbsentKeysAreNotFound) {
   EXPECT_EQ(table.find("present "), nullptr);
   EXPECT_EQ(table.find(nullptr), nullptr);
   table.destroy();
+}
+
+// The one-pass copy a name lookup makes: the lower-cased text and the very
+// hash the table files that text under.
+TEST(StringHashTable, LowerCopyHashesAsTheTableDoes) {
+  struct Case {
+    const char* text;
+    const char* lowered;
+  } cases[] = {{"", ""},
+               {"a", "a"},
+               {"Contents", "contents"},
+               {"MiXeD_09.K", "mixed_09.k"},
+               {"\xc3\x84"
+                "Bc",
+                "\xc3\x84"
+                "bc"}};
+  for (const Case& c : cases) {
+    char out[32];
+    uint32_t hash = 12345;
+    EXPECT_EQ(lowerCopyHashed(c.text, out, sizeof out, &hash), strlen(c.text)) << c.text;
+    EXPECT_STREQ(out, c.lowered);
+    EXPECT_EQ(hash, StringHashTable::hashKey(c.lowered)) << c.text;
+  }
+  // A text that does not fit with its NUL is reported, not cut.
+  char small[4];
+  uint32_t hash = 7;
+  EXPECT_EQ(lowerCopyHashed("ABCD", small, sizeof small, &hash), sizeof small);
+  EXPECT_EQ(hash, 7u);
+  EXPECT_EQ(lowerCopyHashed("ABC", small, sizeof small, &hash), 3u);
+  EXPECT_STREQ(small, "abc");
 }
 
 }  // namespace

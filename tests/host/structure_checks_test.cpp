@@ -114,7 +114,7 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   EXPECT_EQ(
       withPlanted<PathItemInfo*>(file->prevSameName, file, [&] { return checkNameTable(mgr); }),
       "same-name list links disagree");
-  EXPECT_EQ(withPlanted<PathMgr*>(file->path, nullptr, [&] { return checkNameTable(mgr); }),
+  EXPECT_EQ(withPlanted<PathView*>(file->path, nullptr, [&] { return checkNameTable(mgr); }),
             "item of another path in a same-name list");
   EXPECT_EQ(checkPath(path), "");
 }

@@ -11,7 +11,7 @@
 
 #include "dir/items.h"
 #include "dir/items_test_helpers.h"
-#include "path/messages.h"
+#include "host/messages.h"
 #include "path/path_mgr.h"
 #include "support/fake_host.h"
 

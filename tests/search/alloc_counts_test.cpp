@@ -11,6 +11,7 @@
 #include "bxkpath.h"
 #include "dir/name_info.h"
 #include "host/host.h"
+#include "path/path_mgr.h"
 #include "support/fake_host.h"
 
 namespace {

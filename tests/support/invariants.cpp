@@ -195,7 +195,7 @@ std::string checkDirHandle(const kpDir& dir) {
   if (!kpIsDirHandleValid(dir)) return "";
   if (item->isPathDir() && item->itemClass != ItemClass::NullDir) {
     PathDirItemInfo* pathDir = static_cast<PathDirItemInfo*>(item);
-    PathInfo* list = item->path->activeList();
+    PathInfo* list = pathOf(item->path)->activeList();
     if (pathDir->position >= 0 && (list == nullptr || list->at(pathDir->position) != pathDir)) {
       return "a valid directory's position does not lead back to it";
     }

@@ -177,6 +177,11 @@ TEST(KpathWhich, ANameTooLongForAnyFileSaysNameTooLong) {
     EXPECT_EQ(r.err, "kpath: error: which: name too long: " + c.name.substr(0, 40) + "... " +
                          c.why + "\n");
   }
+  // class takes the same limits.
+  bxtools::RunResult klass = runKpath({"class", cases[0].name, "--path", t / "lib"}, t.path());
+  EXPECT_EQ(klass.exitCode, 2);
+  EXPECT_EQ(klass.err, "kpath: error: class: name too long: " + cases[0].name.substr(0, 40) +
+                           "... " + cases[0].why + "\n");
   // 255 bytes is a name a file can have.
   std::string longest(255 - 2, 'w');
   t.makeFile("lib/" + longest + ".k");

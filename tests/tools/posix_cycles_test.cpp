@@ -136,6 +136,29 @@ TEST_F(LinkCycles, ALinkToAPackageElsewhereIsReadAndItsWayBackIsCut) {
   EXPECT_EQ(collectedMessages(), std::vector<std::string>{skipped(t_ / "p/+geo/+back/+geo/+back")});
 }
 
+// Every level of a deep package tree links back to itself and to its
+// parent: still one listing per directory, one report per link.
+TEST_F(LinkCycles, ADeepTreeFullOfLinksBackIsReadOnceWithOneReportPerLink) {
+  const int levels = 60;
+  std::string dir = "deep";
+  std::vector<std::string> read = {t_ / dir}, reported;
+  for (int level = 1; level <= levels; ++level) {
+    dir += "/+p" + std::to_string(level);
+    t_.makeFile(dir + "/f.k");
+    link(".", dir + "/+self");
+    link("..", dir + "/@back");
+    read.push_back(t_ / dir);
+  }
+  add("deep");
+  EXPECT_EQ(listedDirs, read);
+  // Each listing reports its own two links before the library goes deeper.
+  for (int level = 1; level <= levels; ++level) {
+    reported.push_back(skipped(read[level] + "/+self"));
+    reported.push_back(skipped(read[level] + "/@back"));
+  }
+  EXPECT_EQ(collectedMessages(), reported);
+}
+
 TEST_F(LinkCycles, APlainLinkOrASpecialLinkToAFileIsListedAsBefore) {
   t_.makeFile("p/f.k");
   link(".", "p/plain");  // plain subdirectories are never read

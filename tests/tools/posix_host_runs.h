@@ -67,6 +67,21 @@ inline std::vector<std::string> asNobody(const std::vector<std::string>& args) {
   return run;
 }
 
+// args run under strace with one injection (strace's -e inject=...) into
+// the calls on path only. Leak checking is switched off in the traced
+// program of a sanitizer build, since LeakSanitizer cannot work under
+// ptrace.
+inline std::vector<std::string> underStrace(const std::string& path, const std::string& injection,
+                                            const std::vector<std::string>& args) {
+  const char* options = getenv("ASAN_OPTIONS");
+  std::string asan = std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
+                     (options != nullptr && options[0] != '\0' ? ":" : "") + "detect_leaks=0";
+  std::vector<std::string> run = {
+      "strace", "-f", "-o", "/dev/null", "-P", path, "-e", "inject=" + injection, "-E", asan};
+  run.insert(run.end(), args.begin(), args.end());
+  return run;
+}
+
 }  // namespace bxtools
 
 // Tests that need another user's view of permissions run as root and

@@ -31,6 +31,7 @@ using bxtools::kDriver;
 using bxtools::kDriverFailed;
 using bxtools::ProgramRun;
 using bxtools::runProgram;
+using bxtools::underStrace;
 
 TEST(PosixListing, NamesComeInByteOrderWhateverTheyShare) {
   bxtest::TempDir t;
@@ -138,15 +139,12 @@ TEST(PosixListing, AReadErrorPartWayIsAFailureNotAShorterListing) {
   ProgramRun whole = runProgram({kDriver, dir}, scratch);
   ASSERT_EQ(whole.exitCode, 0);
   ASSERT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), 2000);
-  ProgramRun failed = runProgram({"strace", "-f", "-o", "/dev/null", "-P", dir, "-e",
-                                  "inject=getdents64:error=EIO:when=2", kDriver, dir},
-                                 scratch);
+  ProgramRun failed =
+      runProgram(underStrace(dir, "getdents64:error=EIO:when=2", {kDriver, dir}), scratch);
   EXPECT_EQ(failed.exitCode, kDriverFailed) << failed.err;
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, "warning: Cannot read directory " + dir + ": Input/output error\n");
-  ProgramRun refused = runProgram(
-      {"strace", "-f", "-o", "/dev/null", "-P", dir, "-e", "inject=openat:error=EIO", kDriver, dir},
-      scratch);
+  ProgramRun refused = runProgram(underStrace(dir, "openat:error=EIO", {kDriver, dir}), scratch);
   EXPECT_EQ(refused.exitCode, kDriverFailed) << refused.err;
   EXPECT_EQ(refused.err, "warning: Cannot read directory " + dir + ": Input/output error\n");
 }
@@ -157,12 +155,31 @@ TEST(PosixListing, AnInterruptedReadIsTriedAgain) {
   bxtest::TempDir t;
   std::string dir = makeBigDirectory(t);
   ProgramRun whole = runProgram({kDriver, dir}, scratch);
-  ProgramRun interrupted = runProgram({"strace", "-f", "-o", "/dev/null", "-P", dir, "-e",
-                                       "inject=getdents64:error=EINTR:when=2", kDriver, dir},
-                                      scratch);
+  ProgramRun interrupted =
+      runProgram(underStrace(dir, "getdents64:error=EINTR:when=2", {kDriver, dir}), scratch);
   EXPECT_EQ(interrupted.exitCode, 0) << interrupted.err;
   EXPECT_EQ(interrupted.err, "");
   EXPECT_EQ(interrupted.out, whole.out);
+}
+
+// The same through kpath on the demo tree: the directory whose listing
+// failed is named with the cause, instead of another winner without a word.
+TEST(PosixListing, KpathNamesADirectoryWhoseListingFailed) {
+  REQUIRE_STRACE();
+  bxtest::TempDir scratch;
+  std::string tree = bxtools::demoTree();
+  std::vector<std::string> which = {
+      bxtools::kpathProgram(),         "which", "-a",         "area", "--path",
+      tree + "/lib:" + tree + "/base", "--cwd", tree + "/app"};
+  ProgramRun whole = runProgram(which, scratch);
+  ASSERT_EQ(whole.err, "");
+  ASSERT_NE(whole.out.find(tree + "/lib/area.k"), std::string::npos) << whole.out;
+  ProgramRun failed =
+      runProgram(underStrace(tree + "/lib", "getdents64:error=EIO:when=1", which), scratch);
+  EXPECT_NE(failed.err.find("Cannot read directory " + tree + "/lib: Input/output error"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(failed.out.find(tree + "/lib/area.k"), std::string::npos) << failed.out;
 }
 
 // Every allocation the listing makes is refused in turn: each gives null

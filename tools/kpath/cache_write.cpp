@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+
+#include "bxkpath/posix_host.h"
 #include "commands.h"
 #include "json.h"
 #include "messages.h"
@@ -34,15 +37,54 @@ bool isDirectory(const std::string& name) {
   return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Asks the class test about every program file of a directory tree, so the
-// cache records which are class definitions. Returns how many are.
-int noteClassDefinitions(kpPath path, const kpDir& dir, const char** extensions) {
-  int classes = 0;
-  for (const std::string& f : filesOf(dir, extensions)) {
-    if (kpIsFileClassdef(path, f.c_str())) ++classes;
+// Listing attributes that tell the library a file is (or is not) a class
+// definition, so that the cache records it without a lookup per file.
+constexpr unsigned short kListedClass = 0x0001;
+constexpr unsigned short kListedNotClass = 0x0002;
+
+// The listings of the cache writer: those of the POSIX host, with the class
+// test's answer for each program file under the toolbox. Asking the library
+// file by file instead (kpIsFileClassdef) looks each file up in its
+// directory's list, which grows with the square of a directory's size.
+struct ClassMarking {
+  std::string under;  // ROOT/toolbox/
+  std::vector<std::string> extensions;
+  std::map<std::string, int> classesIn;  // per directory, at its last listing
+} marking;
+
+bool isProgramFile(const char* name) {
+  const char* dot = strrchr(name, '.');
+  if (dot == nullptr) return false;
+  for (const std::string& e : marking.extensions) {
+    if (e == dot + 1) return true;
   }
-  for (const kpDir& c : classDirsOf(dir)) classes += noteClassDefinitions(path, c, extensions);
-  for (const kpDir& p : packageDirsOf(dir)) classes += noteClassDefinitions(path, p, extensions);
+  return false;
+}
+
+char* listingWithClassMarks(kpPath path, const char* dirName, unsigned short** attributes) {
+  char* names = kpPosixReadDirectory(path, dirName, attributes);
+  if (names == nullptr || *attributes == nullptr || !startsWith(dirName, marking.under)) {
+    return names;
+  }
+  int classes = 0;
+  size_t index = 0;
+  for (char* name = names; *name != '\0'; name += strlen(name) + 1, ++index) {
+    unsigned short& word = (*attributes)[index];
+    if ((word & KP_POSIX_ATTR_FILE) == 0 || !isProgramFile(name)) continue;
+    bool isClass = kpPosixIsClassFile((std::string(dirName) + "/" + name).c_str());
+    word |= isClass ? kListedClass : kListedNotClass;
+    if (isClass) ++classes;
+  }
+  marking.classesIn[dirName] = classes;
+  return names;
+}
+
+// How many class definitions the listings found in a directory tree.
+int classDefinitionsIn(const kpDir& dir) {
+  auto found = marking.classesIn.find(dirName(dir));
+  int classes = found != marking.classesIn.end() ? found->second : 0;
+  for (const kpDir& c : classDirsOf(dir)) classes += classDefinitionsIn(c);
+  for (const kpDir& p : packageDirsOf(dir)) classes += classDefinitionsIn(p);
   return classes;
 }
 
@@ -102,9 +144,12 @@ int runCacheWrite(Context& ctx) {
     return kExitFailure;
   }
   std::vector<std::string> dirs = cacheDirs(ctx);
+  marking.under = ctx.toolbox + "/";
+  for (const char** e = ctx.extensionList(); *e != nullptr; ++e) marking.extensions.push_back(*e);
   BuildRequest request;
   request.preFrozenPrefix = ctx.toolbox.c_str();
   request.dirs = &dirs;
+  request.readDirectory = listingWithClassMarks;
   int code;
   kpPath path = buildPath(ctx, request, code);
   if (path == nullptr) return code;
@@ -114,7 +159,7 @@ int runCacheWrite(Context& ctx) {
   for (const kpDir& dir : pathDirs(path)) {
     if (kpGetDirType(dir) != kpDirPath || !startsWith(dirName(dir), under)) continue;
     kpFreeze(dir);
-    report.classes += noteClassDefinitions(path, dir, ctx.extensionList());
+    report.classes += classDefinitionsIn(dir);
     ++report.directories;
   }
   if (report.directories == 0) {

@@ -41,6 +41,11 @@ void printClass(const ClassReport& report) {
 }
 
 int runClass(Context& ctx) {
+  std::string tooLong;
+  if (!fitsSearchLimits(ctx.options.operands[0], ctx.extensionStorage, tooLong)) {
+    message("error", "class: " + tooLong);
+    return kExitUsage;
+  }
   int code;
   kpPath path = openPath(ctx, code);
   if (path == nullptr) return code;

@@ -9,9 +9,11 @@
 
 #include "bxkpath.h"
 #include "commands.h"
+#include "complete.h"
 #include "context.h"
 #include "messages.h"
 #include "options.h"
+#include "serve.h"
 
 namespace {
 
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
     printf("kpath (libbxkpath %s, built %s)\n", libbxkpath_version, libbxkpath_build_date);
     return finishOutput() ? kExitOk : kExitFailure;
   }
+  if (options.command == "help" && !options.help) {
+    fputs(helpText(options.operands.empty() ? std::string() : options.operands[0]), stdout);
+    return finishOutput() ? kExitOk : kExitFailure;
+  }
   if (options.help) {
     fputs(helpText(options.command), stdout);
     return finishOutput() ? kExitOk : kExitFailure;
@@ -86,6 +92,10 @@ int main(int argc, char** argv) {
     code = options.subcommand == "write" ? runCacheWrite(ctx) : runCacheCheck(ctx);
   } else if (c == "watch") {
     code = runWatch(ctx);
+  } else if (c == "serve") {
+    code = runServe(ctx);
+  } else if (c == "complete") {
+    code = runComplete(ctx);
   }
   if (!finishOutput()) code = kExitFailure;
   kpTerminate();

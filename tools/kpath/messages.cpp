@@ -20,6 +20,8 @@ void onInfo(const char* text) { message(nullptr, text != nullptr ? text : ""); }
 FILE* messageStream() { return savedStderr != nullptr ? savedStderr : stderr; }
 
 void message(const char* kind, const std::string& text) {
+  // What was printed so far comes first where both streams go to one place.
+  fflush(stdout);
   FILE* out = messageStream();
   if (kind != nullptr) {
     fprintf(out, "kpath: %s: %s\n", kind, text.c_str());

@@ -3,11 +3,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "complete.h"
+#include "serve.h"
+
 namespace kpath {
 
 namespace {
 
-const char* const kCommands[] = {"which", "path", "shadows", "class", "ls", "cache", "watch"};
+const char* const kCommands[] = {"which", "path",  "shadows", "class", "ls",
+                                 "cache", "watch", "serve",   "help",  "complete"};
 
 bool isCommand(const std::string& word) {
   for (const char* c : kCommands) {
@@ -29,7 +33,7 @@ const OptionInfo kOptions[] = {
     {"--path", 0, Arg::Value, nullptr},          {"--cwd", 0, Arg::Value, nullptr},
     {"--ext", 0, Arg::Value, nullptr},           {"--cache", 0, Arg::Value, nullptr},
     {"--root", 0, Arg::Value, nullptr},          {"--json", 0, Arg::None, nullptr},
-    {"--help", 'h', Arg::None, nullptr},         {"--version", 0, Arg::None, nullptr},
+    {"--help", 'h', Arg::None, nullptr},         {"--version", 'V', Arg::None, nullptr},
     {"--case-sensitive", 0, Arg::None, nullptr}, {"--ignore-case", 0, Arg::None, nullptr},
     {"--from", 0, Arg::Value, "which"},          {"--all", 'a', Arg::None, "which"},
     {"--long", 'l', Arg::None, "which"},         {"--quiet", 'q', Arg::None, "which"},
@@ -241,7 +245,15 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
     }
-  } else if (c == "path" || c == "shadows" || c == "watch") {
+  } else if (c == "help") {
+    if (!operandCount(0, 1, "")) return false;
+    if (!options.operands.empty() && !isCommand(options.operands[0])) {
+      error = "help: unknown command '" + options.operands[0] + "'";
+      return false;
+    }
+  } else if (c == "complete") {
+    if (!operandCount(0, 1, "")) return false;
+  } else if (c == "path" || c == "shadows" || c == "watch" || c == "serve") {
     if (!operandCount(0, 0, "")) return false;
   } else if (c == "ls") {
     if (!operandCount(0, 1, "DIR")) return false;
@@ -276,6 +288,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
 }
 
 const char* helpText(const std::string& command) {
+  if (command == "serve") return serveHelpText();
+  if (command == "complete") return completeHelpText();
+  if (command == "help") {
+    return "usage: kpath help [COMMAND]\n"
+           "\n"
+           "Prints the help of COMMAND (as kpath COMMAND --help does), or the\n"
+           "general help.\n";
+  }
   if (command == "which") {
     return "usage: kpath which NAME... [--from DIR] [-a|--all] [-l|--long] [-q|--quiet]\n"
            "                         [global options]\n"
@@ -389,6 +409,9 @@ const char* helpText(const std::string& command) {
          "  cache write FILE --root ROOT   write a toolbox path cache\n"
          "  cache check FILE --root ROOT   load one and check it\n"
          "  watch          print changes as directories change\n"
+         "  serve          answer JSON-RPC requests on stdin (for editors)\n"
+         "  help [COMMAND] this help, or a command's\n"
+         "  complete [PREFIX]  names on the path, for shell completion\n"
          "\n"
          "Global options:\n"
          "  --path DIR:DIR...   the path (default: $KPATH; an empty path is a warning)\n"
@@ -399,7 +422,7 @@ const char* helpText(const std::string& command) {
          "  --ignore-case       names match ignoring case (the default)\n"
          "  --json              output for scripts\n"
          "  -h, --help          help (kpath COMMAND --help for a command)\n"
-         "  --version           the library's version\n"
+         "  -V, --version       the library's version\n"
          "Options take their value as --option VALUE or --option=VALUE.\n"
          "\n"
          "Case: function, package and file names match ignoring case unless\n"

@@ -165,6 +165,9 @@ kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode) {
     exitCode = kExitFailure;
     return path;
   }
+  if (request.readDirectory != nullptr) {
+    kpSetIOFcnsNew(path, request.readDirectory, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
   progressBegin();
   kpRegisteredInterest interest = kpRegisterPathInterest(path, progressListener);
   if (ctx.options.caseMode != Options::CaseMode::Default) {

@@ -21,6 +21,8 @@ struct BuildRequest {
   // Where the cache's load report goes; null: printed as warnings, a load
   // that failed as one warning naming the file and the cause.
   std::vector<std::string>* cacheLines = nullptr;
+  // The listing callback of the path; null: the POSIX host's.
+  kpReadDirectoryFcn readDirectory = nullptr;
   // Set when the cache file is not even offered to the library (missing,
   // not a regular file): the cause.
   std::string* cacheRefusal = nullptr;

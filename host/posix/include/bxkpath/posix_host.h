@@ -59,32 +59,31 @@ BXKPATH_POSIX_API bool kpPosixInstallHost(const kpPosixHostOptions* options);
 // The callbacks themselves, for hosts that install them one by one or wrap
 // them.
 
-/// readDirectory: the entries of dirName sorted by byte value, without names
-/// that begin with '.', each with the attribute word KP_POSIX_ATTR_FILE or
-/// KP_POSIX_ATTR_DIRECTORY (0 when the entry vanished before it could be
+/// readDirectory: the entries of `dirName` sorted by byte value, without
+/// names that begin with a dot, each with the attribute word KP_POSIX_ATTR_FILE
+/// or KP_POSIX_ATTR_DIRECTORY (0 when the entry vanished before it could be
 /// examined). Symbolic links are reported as what they point at; a link that
-/// leads nowhere is a file. Buffer and array come from malloc; an empty
+/// leads nowhere is a file. Buffer and array come from `malloc`; an empty
 /// directory gives a buffer holding only the final empty name and no array.
 ///
-/// A '+name', '@name' or 'private' link to a directory that is dirName itself,
-/// or one above it that the library is reading it from (up along dirName's
-/// '+', '@' and 'private' components to the first ordinary one), is left
-/// out, since the library would read it inside itself without end; each
-/// such link is reported once per process:
-///   "<dirName>/<link> is a link to a directory already being read; skipped"
+/// A `+name`, `@name` or `private` link to a directory that is `dirName`
+/// itself, or one above it that the library is reading it from (up along
+/// `dirName`'s `+`, `@` and `private` components to the first ordinary one),
+/// is left out, since the library would read it inside itself without end;
+/// each such link is reported once per process:
+/// `<dirName>/<link> is a link to a directory already being read; skipped`.
 ///
 /// Null means the listing failed, never that the directory is empty: the
 /// name is missing or no directory (no message: the library's accessibility
-/// test reports that), or opendir or readdir failed, or memory ran out, each
-/// reported as
-///   "Cannot read directory <dirName>: <strerror text>"
-/// An entry that cannot be examined (other than a link that leads nowhere)
+/// test reports that), or `opendir` or `readdir` failed, or memory ran out,
+/// each reported as `Cannot read directory <dirName>: <strerror text>`. An
+/// entry that cannot be examined (other than a link that leads nowhere)
 /// stays in the listing and is reported as
-///   "Cannot examine <dirName>/<entry>: <strerror text>"
-/// Calls interrupted by a signal are tried again. The warnings go to the
-/// warning function installed in the library at that moment (kpSetMessageFcns
-/// or kpPosixInstallHost); names longer than 1280 bytes are cut to 1276 and
-/// "...".
+/// `Cannot examine <dirName>/<entry>: <strerror text>`. Calls interrupted by
+/// a signal are tried again. The warnings go to the warning function
+/// installed in the library at that moment (kpSetMessageFcns() or
+/// kpPosixInstallHost()); names longer than 1280 bytes are cut to 1276 and
+/// `...`.
 BXKPATH_POSIX_API char* kpPosixReadDirectory(kpPath path, const char* dirName,
                                              unsigned short** entryAttributes);
 /// kpDirAccessible for a directory that can be listed and entered;
@@ -111,9 +110,9 @@ BXKPATH_POSIX_API unsigned short kpPosixEntryAttribute(int dirFd, const char* en
                                                        unsigned char direntType);
 
 /// The class-definition test: true for a readable regular file ending in
-/// ".k" or ".p" whose first word, after blank lines, '%' line comments and
-/// "%{" ... "%}" block comments (each marker alone on its line), is
-/// "classdef". FIFOs, devices and directories are never opened (the open is
+/// `.k` or `.p` whose first word, after blank lines, `%` line comments and
+/// `%{` ... `%}` block comments (each marker alone on its line), is
+/// `classdef`. FIFOs, devices and directories are never opened (the open is
 /// non-blocking and checked with fstat), and only the first 64 KiB are read:
 /// a first code line that starts beyond them does not count.
 BXKPATH_POSIX_API bool kpPosixIsClassFile(const char* fullName);

@@ -58,7 +58,7 @@ PathFileItemInfo* bestClassFile(PathAllDirItemInfo* dir, const char* name,
   int bestRank = -1;
   for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, name, true); file != nullptr;
        file = dir->nextFileNamed(file, name, true)) {
-    int rank = extensionRank(dir->path, file, extensions);
+    int rank = extensionRank(pathOf(dir->path), file, extensions);
     if (rank > bestRank) {
       best = file;
       bestRank = rank;
@@ -72,7 +72,7 @@ PathFileItemInfo* bestClassFile(PathAllDirItemInfo* dir, const char* name,
 bool checkClassdefCandidate(PathFileItemInfo* entry) {
   if (entry->classdefState == kClassdefNo) return false;
   if (entry->classdefState == kClassdefYes) return true;
-  if (extensionRank(entry->path, entry, kClassFileExtensions) < 0) {
+  if (extensionRank(pathOf(entry->path), entry, kClassFileExtensions) < 0) {
     entry->classdefState = kClassdefNo;
     return false;
   }

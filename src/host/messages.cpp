@@ -1,4 +1,4 @@
-#include "path/messages.h"
+#include "host/messages.h"
 
 #include <stdio.h>
 #include <string.h>

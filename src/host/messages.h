@@ -1,6 +1,6 @@
 // The host's three message functions and the senders every module uses.
-#ifndef BXKPATH_PATH_MESSAGES_H
-#define BXKPATH_PATH_MESSAGES_H
+#ifndef BXKPATH_HOST_MESSAGES_H
+#define BXKPATH_HOST_MESSAGES_H
 
 #include "bxkpath.h"
 

@@ -1,4 +1,4 @@
-#include "dir/string_hash_table.h"
+#include "host/string_hash_table.h"
 
 #include <math.h>
 #include <string.h>

@@ -1,8 +1,8 @@
 // A chained hash table keyed by NUL-terminated strings: the path registry
 // and every path's name table. It owns its entries and bucket array, never
 // its keys or values, and it never shrinks.
-#ifndef BXKPATH_DIR_STRING_HASH_TABLE_H
-#define BXKPATH_DIR_STRING_HASH_TABLE_H
+#ifndef BXKPATH_HOST_STRING_HASH_TABLE_H
+#define BXKPATH_HOST_STRING_HASH_TABLE_H
 
 #include <stdint.h>
 
