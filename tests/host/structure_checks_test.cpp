@@ -126,10 +126,9 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   EXPECT_EQ(withPlanted<PathItemInfo*>(record->tails[file->nameCategory()], file,
                                        [&] { return checkNameTable(mgr); }),
             "a kept tail is not the last item of its same-name list");
-  char otherName[] = "g";
-  EXPECT_EQ(
-      withPlanted<char*>(record->exactNames[0], otherName, [&] { return checkNameTable(mgr); }),
-      "the record of \"f\" is not found under its name \"g\"");
+  char& firstLetter = const_cast<char&>(record->exactName(0)[0]);
+  EXPECT_EQ(withPlanted(firstLetter, 'g', [&] { return checkNameTable(mgr); }),
+            "the record of \"f\" is not found under its name \"g\"");
   EXPECT_EQ(checkPath(path), "");
 }
 

@@ -90,8 +90,8 @@ bool listHolds(Finding& finding, PathMgr* path) {
 // The positions of one same-name list, for the message when it is out of
 // order.
 std::string describeSameNameList(PathNameInfo* record, int category) {
-  std::string text =
-      std::string("name \"") + record->lowerName + "\", category " + std::to_string(category) + ":";
+  std::string text = std::string("name \"") + record->lowerName() + "\", category " +
+                     std::to_string(category) + ":";
   for (PathItemInfo* at = record->head(category); at != nullptr; at = at->nextSameName) {
     char full[kFullNameBufferSize];
     text += " " + std::to_string(at->itemPosition()) + ":" + fullNameOf(at, full);
@@ -128,10 +128,11 @@ bool sameNameListHolds(Finding& finding, PathMgr* path, PathNameInfo* record, in
 // Every letter-case variant of a record's name leads back to the record
 // (the key is lower-cased and hashed as the table was filled).
 bool recordIsFoundByItsNames(Finding& finding, PathMgr* path, PathNameInfo* record) {
-  for (size_t i = 0; i < record->exactNames.size(); ++i) {
-    if (PathNameInfo::lookup(path, record->exactNames[i]) != record) {
-      return finding.fail(std::string("the record of \"") + record->lowerName +
-                          "\" is not found under its name \"" + record->exactNames[i] + "\"");
+  for (size_t i = 0; i < record->exactNameCount(); ++i) {
+    const char* exact = record->exactName(static_cast<int32_t>(i));
+    if (PathNameInfo::lookup(path, exact) != record) {
+      return finding.fail(std::string("the record of \"") + record->lowerName() +
+                          "\" is not found under its name \"" + exact + "\"");
     }
   }
   return true;
