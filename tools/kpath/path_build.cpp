@@ -69,6 +69,8 @@ std::string cacheRefusal(const std::string& file) {
   return std::string();
 }
 
+}  // namespace
+
 // The cause of a failed load among the library's report lines: the first
 // line that is not the generic "error loading" and "ignored" pair.
 std::string loadFailureCause(const std::vector<std::string>& lines) {
@@ -82,6 +84,8 @@ std::string loadFailureCause(const std::vector<std::string>& lines) {
   }
   return "not a valid toolbox cache";
 }
+
+namespace {
 
 void loadCache(Context& ctx, kpPath path, const BuildRequest& request) {
   std::string refusal = cacheRefusal(ctx.cacheFile);

@@ -39,6 +39,9 @@ kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode);
 // per cached directory). An empty path is a warning too.
 kpPath openPath(Context& ctx, int& exitCode);
 
+// Why a cache did not load, from the library's report lines of the load.
+std::string loadFailureCause(const std::vector<std::string>& lines);
+
 // Reports cache diagnostic lines as warnings.
 void reportCacheLines(const std::vector<std::string>& lines);
 
