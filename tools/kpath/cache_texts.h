@@ -2,7 +2,7 @@
 // the load report and the lookup statistics the diagnostic status report
 // prints, and the first words of its load errors. The library offers no
 // call that returns these counters, so they are read from its messages;
-// tests/tools/kpath_test.cpp (KpathCacheTexts) pins every one of them.
+// tests/tools/kpath_cache_texts_test.cpp pins every one of them.
 #ifndef KPATH_CACHE_TEXTS_H
 #define KPATH_CACHE_TEXTS_H
 
