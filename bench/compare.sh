@@ -1,30 +1,32 @@
 #!/usr/bin/env bash
 # Measures two commits side by side: the library, the POSIX adapter and kpath
 # of each, built in Release in temporary worktrees, with this checkout's
-# scale benchmarks (bench/scale_*.cpp, public interface only) compiled
-# against each. Every scenario S1-S9 and the Python peer run alternately for
-# the two commits (BEFORE, AFTER, then AFTER, BEFORE, ...), each run timing
-# its own figures interleaved; the table takes the median over the runs and
-# shows both columns with the targets.
+# scale benchmarks (bench/scale_*.cpp and the in-memory host they use, public
+# interface only) compiled against each. Every scenario S1-S9 and the Python
+# peer run alternately for the two commits (BEFORE, AFTER, then AFTER,
+# BEFORE, ...), each run timing its own figures interleaved; the table takes
+# the median over the runs and shows both columns with the targets.
 #
 #   bench/compare.sh BEFORE AFTER [--full] [--runs N] [--rounds N] [--smoke]
 #                                 [--only S1,S4,peer] [--keep] [--out FILE]
 #
-# The default run takes the sizes of the targets with 1 run per commit and
-# 3 rounds, about ten minutes when BEFORE is slow; --full takes 2 runs per
-# commit and 5 rounds (--runs and --rounds override either). --smoke: small
-# sizes, one round, no verdicts (a check that everything runs). --only: a
-# subset of the scenarios. --keep: leave the worktrees and trees under /tmp.
-# --out: where the markdown report goes (default
-# build-bench/compare-BEFORE-AFTER.md). BXKPATH_BENCH_CPU=N pins every run
-# to that CPU. The worktrees are removed at the end, also after Ctrl-C or a
-# kill; ones left by a run that could not clean up (killed with SIGKILL)
-# are removed by the next run.
+# The default run takes the sizes of the targets, 3 runs per commit (1 for
+# the slow S1 and S9) of 3 rounds each: about seven minutes when BEFORE is
+# the slow base, builds included. --full takes 4 runs (2 for S1 and S9) of
+# 5 rounds, about fourteen minutes. --runs N (every scenario) and
+# --rounds N override either. --smoke: small sizes, one round, no verdicts
+# (a check that everything runs). --only: a subset of the scenarios.
+# --keep: leave the worktrees and trees under /tmp. --out: where the
+# markdown report goes (default build-bench/compare-BEFORE-AFTER.md).
+# BXKPATH_BENCH_CPU=N pins every run to that CPU. The worktrees are removed
+# at the end, also after Ctrl-C or a kill; ones left by a run that could
+# not clean up (killed with SIGKILL) are removed by the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$(pwd)
 
 runs=""
+runs_given=""
 rounds=""
 full=0
 smoke=0
@@ -34,7 +36,7 @@ out=""
 commits=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --runs) runs=$2; shift ;;
+    --runs) runs=$2; runs_given=$2; shift ;;
     --rounds) rounds=$2; shift ;;
     --full) full=1 ;;
     --smoke) smoke=1 ;;
@@ -51,11 +53,15 @@ if [ ${#commits[@]} -ne 2 ]; then
   echo "usage: bench/compare.sh BEFORE AFTER [options] (see --help)" >&2
   exit 2
 fi
+# Runs per commit: the slow scenarios (S1 and S9 take tens of seconds a
+# run at the base) fewer than the others.
 if [ $full -eq 1 ]; then
-  runs=${runs:-2}
+  runs=${runs:-4}
+  slow_runs=${runs_given:-2}
   rounds=${rounds:-5}
 else
-  runs=${runs:-1}
+  runs=${runs:-3}
+  slow_runs=${runs_given:-1}
   rounds=${rounds:-3}
 fi
 command -v python3 >/dev/null || { echo "compare.sh: python3 is needed" >&2; exit 1; }
@@ -138,7 +144,8 @@ for i in 0 1; do
   lib=$wt/build
   posix=$(dirname "$(find "$wt/build" -name 'libbxkpath_posix.so' | head -1)")
   run "${CXX:-c++}" -std=c++17 -O3 -DNDEBUG -Wall -Wextra -Werror -I"$wt/include" \
-    -I"$wt/host/posix/include" bench/scale_*.cpp -o "$work/scale-$side" \
+    -I"$wt/host/posix/include" -Itesting bench/scale_*.cpp testing/memhost/*.cpp \
+    -o "$work/scale-$side" \
     -L"$lib" -L"$posix" -lbxkpath_posix -lbxkpath -Wl,-rpath,"$lib:$posix" || {
     echo "compare.sh: the scale benchmarks do not build against ${sha[$side]}" >&2
     exit 1
@@ -171,7 +178,9 @@ run_one() {  # side scenario run-number
 IFS=, read -r -a scenarios <<<"$only"
 for s in "${scenarios[@]}"; do
   t0=$(date +%s)
-  for n in $(seq 1 "$runs"); do
+  n_runs=$runs
+  case $s in S1|S9) n_runs=$slow_runs ;; esac
+  for n in $(seq 1 "$n_runs"); do
     if [ $((n % 2)) -eq 1 ]; then order=(before after); else order=(after before); fi
     for side in "${order[@]}"; do run_one "$side" "$s" "$n"; done
   done
@@ -185,7 +194,7 @@ sizes="the sizes of the targets"
   echo "- After: ${sha[after]} (${subject[after]})"
   echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); benchmarks (bench/scale_*.cpp) from $(git rev-parse --short HEAD)$(
     [ -n "$(git status --porcelain)" ] && echo ' + uncommitted changes')"
-  echo "- Runs: $sizes; $runs run(s) per commit and scenario, alternating, $rounds interleaved round(s) in each; $(($(date +%s) - start_time)) s in all"
+  echo "- Runs: $sizes; per commit and scenario $runs run(s) ($slow_runs for S1 and S9), the commits alternating, each run timing $rounds interleaved round(s); the medians over the runs; $(($(date +%s) - start_time)) s in all"
   echo "- CPU: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1), nproc $(nproc); load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
   echo "- Compiler: $("${CXX:-c++}" --version | head -1), Release (-O3 -DNDEBUG); $(python3 --version)"
 } >"$results/machine.md"
