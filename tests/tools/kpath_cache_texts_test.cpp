@@ -1,10 +1,12 @@
-// The texts of the library's toolbox-cache report that kpath cache check
-// reads (tools/kpath/cache_texts.h lists them): a good load's counters, a
-// directory the cache lacks and the first words of every load error, each
-// as the library writes it today.
+// What kpath cache check takes from the library's toolbox cache: the
+// counters of a good load (kpGetToolboxCacheStats), the one report text it
+// reads (tools/kpath/cache_texts.h: a directory the cache lacks) as the
+// library writes it today, and the lines of a failed load, whose first
+// is the cause --cache gives.
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,13 +22,6 @@ using bxtools::runKpath;
 std::string demoPath() {
   std::string t = bxtools::demoTree();
   return t + "/lib:" + t + "/base:" + t + "/toolbox/sig:" + t + "/toolbox/stats";
-}
-
-bool startsWithOneOf(const std::string& line) {
-  for (const char* prefix : kpath::kCacheLoadErrorPrefixes) {
-    if (line.compare(0, strlen(prefix), prefix) == 0) return true;
-  }
-  return false;
 }
 
 bxtools::JsonValue cacheCheck(const std::string& cache, const std::string& root,
@@ -48,9 +43,10 @@ TEST(KpathCacheTexts, TheLibraryStillWritesWhatCacheCheckReads) {
       runKpath({"cache", "write", cache, "--root", tree}, tree, {{"KPATH", demoPath()}}).exitCode,
       0);
   bxtools::JsonValue good = cacheCheck(cache, tree, demoPath(), 0);
-  EXPECT_EQ(good["directories"].number, 4);  // kCacheDirectoriesPrefix
-  EXPECT_EQ(good["lookups"].number, 12);     // kCacheLookupsPrefix
-  EXPECT_EQ(good["hits"].number, 12);        // kCacheHitsPrefix
+  // The counters, from kpGetToolboxCacheStats.
+  EXPECT_EQ(good["directories"].number, 4);
+  EXPECT_EQ(good["lookups"].number, 12);
+  EXPECT_EQ(good["hits"].number, 12);
 
   // A toolbox directory the cache was not written for (kCacheNotFoundSuffix).
   std::string cacheOfOne = work / "one.cache";
@@ -78,10 +74,30 @@ TEST(KpathCacheTexts, TheLibraryStillWritesWhatCacheCheckReads) {
     bxtools::writeFile(file, b.contents);
     bxtools::JsonValue json = cacheCheck(file, tree, demoPath(), 1);
     EXPECT_FALSE(json["loaded"].boolean) << b.what;
+    EXPECT_EQ(json["directories"].number, 0) << b.what;
     ASSERT_GT(json["errors"].size(), 0u) << b.what;
+    // The lines a load prints around its outcome are known: the start
+    // line is not an error, and --cache names a cause other than them.
     for (const bxtools::JsonValue& e : json["errors"].items) {
-      EXPECT_TRUE(startsWithOneOf(e.text)) << b.what << ": " << e.text;
+      EXPECT_NE(e.text.compare(0, strlen(kpath::kCacheLoadingPrefix), kpath::kCacheLoadingPrefix),
+                0)
+          << b.what;
     }
+    EXPECT_EQ(
+        json["errors"].items.back().text.compare(0, strlen(kpath::kCacheLoadFailedPrefixes[1]),
+                                                 kpath::kCacheLoadFailedPrefixes[1]),
+        0)
+        << b.what;
+    bxtools::RunResult viaCache = runKpath({"--cache", file, "--root", tree, "which", "area"},
+                                           tree + "/app", {{"KPATH", demoPath()}});
+    std::string head = "kpath: warning: cache " + file + " not used: ";
+    ASSERT_EQ(viaCache.err.compare(0, head.size(), head), 0) << viaCache.err;
+    std::string cause = viaCache.err.substr(head.size());
+    for (const char* generic : {kpath::kCacheLoadingPrefix, kpath::kCacheLoadFailedPrefixes[0],
+                                kpath::kCacheLoadFailedPrefixes[1]}) {
+      EXPECT_NE(cause.compare(0, strlen(generic), generic), 0) << b.what << ": " << cause;
+    }
+    EXPECT_EQ(std::count(viaCache.err.begin(), viaCache.err.end(), '\n'), 1) << viaCache.err;
   }
   // A missing file is refused before the library is asked.
   bxtools::JsonValue missing = cacheCheck(work / "absent.cache", tree, demoPath(), 1);

@@ -140,12 +140,13 @@ std::string loadProblem(Context& ctx, const std::string& file) {
   request.cacheRefusal = &refusal;
   int code;
   kpPath check = buildPath(ctx, request, code);
-  ctx.cacheFile = asGiven;
   bool loaded = check != nullptr && refusal.empty() && kpInToolboxCacheMode();
+  std::string problem;
+  if (!loaded) problem = !refusal.empty() ? refusal : loadFailureCause(file, lines);
+  ctx.cacheFile = asGiven;
   if (loaded) kpRevertFromToolboxCache(check);
   if (check != nullptr) kpRemovePath(check);
-  if (loaded) return std::string();
-  return !refusal.empty() ? refusal : loadFailureCause(lines);
+  return problem;
 }
 
 // Writes the cache to a new file beside the target, checks that it loads,
