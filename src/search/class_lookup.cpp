@@ -14,6 +14,7 @@
 #include "names/path_strings.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
+#include "search/search.h"
 
 PathAllDirItemInfo* resolveDirFullName(PathMgr* path, const char* normalizedName);
 
@@ -50,20 +51,72 @@ int extensionRank(const PathMgr* path, PathFileItemInfo* entry, const char* cons
   return -1;
 }
 
+// Items examined by the by-name file lookups below, since the process
+// started.
+uint64_t gFilesExamined = 0;
+
+// The same-name lists that hold file entries.
+const int kFileCategories[] = {NameCategoryTopFiles, NameCategoryPrivateFiles,
+                               NameCategoryNestedFiles};
+
+// Which of two files of dir its vector holds first: the order in which
+// equal candidates are decided.
+PathFileItemInfo* earlierInDir(PathAllDirItemInfo* dir, PathFileItemInfo* a, PathFileItemInfo* b) {
+  for (PathFileItemInfo* file : dir->files) {
+    if (file == a || file == b) return file;
+  }
+  return a;
+}
+
+// Calls visit for every file of dir that the entry name stands for, as
+// nextFileNamed matches it with exact case: with a '.', the base name
+// before the last '.' and the extension after it (a missing extension
+// reads as empty); without one, the base name with any extension. The
+// files are reached through the same-name lists of the base name's
+// record, so a lookup costs the items carrying that name, never the size
+// of the directory; they come in list order, not vector order.
+template <typename Visit>
+void forEachFileNamed(PathAllDirItemInfo* dir, const char* entryName, Visit visit) {
+  const char* dot = strrchr(entryName, '.');
+  size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - entryName) : strlen(entryName);
+  // No file carries a base name longer than the limit.
+  if (baseLength > kMaxBaseNameLength) return;
+  char base[kBaseNameBufferSize];
+  memcpy(base, entryName, baseLength);
+  base[baseLength] = '\0';
+  PathNameInfo* record = PathNameInfo::lookup(dir->path, base);
+  if (record == nullptr) return;
+  for (int category : kFileCategories) {
+    for (PathItemInfo* item = record->head(category); item != nullptr; item = item->nextSameName) {
+      ++gFilesExamined;
+      if (item->parent != dir) continue;
+      PathFileItemInfo* file = item->asFile();
+      if (file == nullptr || strcmp(file->exactName(), base) != 0) continue;
+      if (dot != nullptr) {
+        const char* extension = file->getExtension();
+        if (strcmp(extension != nullptr ? extension : "", dot + 1) != 0) continue;
+      }
+      visit(file);
+    }
+  }
+}
+
 // The file named name (any extension) of dir with the greatest rank in the
-// caller's list; the first of equal ranks stays, unranked files never win.
+// caller's list; the first of equal ranks in the directory's order stays,
+// unranked files never win.
 PathFileItemInfo* bestClassFile(PathAllDirItemInfo* dir, const char* name,
                                 const char* const* extensions) {
   PathFileItemInfo* best = nullptr;
   int bestRank = -1;
-  for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, name, true); file != nullptr;
-       file = dir->nextFileNamed(file, name, true)) {
+  forEachFileNamed(dir, name, [&](PathFileItemInfo* file) {
     int rank = extensionRank(pathOf(dir->path), file, extensions);
     if (rank > bestRank) {
       best = file;
       bestRank = rank;
+    } else if (rank == bestRank && rank >= 0) {
+      best = earlierInDir(dir, best, file);
     }
-  }
+  });
   return best;
 }
 
@@ -83,14 +136,16 @@ bool checkClassdefCandidate(PathFileItemInfo* entry) {
 
 // The file entry of dir whose name and extension are exactly entryName:
 // a name without a '.' stands for a file without extension only, not for
-// every file of that base name.
+// every file of that base name. Of two such entries (a listing that named
+// a file twice) the directory's first.
 PathFileItemInfo* fileNamedExactly(PathAllDirItemInfo* dir, const char* entryName) {
   bool withExtension = strrchr(entryName, '.') != nullptr;
-  for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, entryName, true); file != nullptr;
-       file = dir->nextFileNamed(file, entryName, true)) {
-    if (withExtension || file->getExtension() == nullptr) return file;
-  }
-  return nullptr;
+  PathFileItemInfo* found = nullptr;
+  forEachFileNamed(dir, entryName, [&](PathFileItemInfo* file) {
+    if (!withExtension && file->getExtension() != nullptr) return;
+    found = found == nullptr ? file : earlierInDir(dir, found, file);
+  });
+  return found;
 }
 
 // Items in the current directory are passed over while the current
@@ -223,6 +278,8 @@ PathFileItemInfo* findClassDefinition(kpPath& path, const char* className,
 }
 
 }  // namespace
+
+uint64_t classLookupFilesExamined() { return gFilesExamined; }
 
 void kpSetIsClassFcn(kpIsClassFcn isClass) { gIsClassFcn = isClass; }
 
