@@ -102,6 +102,10 @@ std::string targetRefusal(const std::string& target) {
 
 // Why a write the library refused failed, as far as the file system tells.
 std::string writeFailureCause(const std::string& target, int error) {
+  if (error == EILSEQ) {
+    return "a name in the toolbox holds a double quote, a backslash or the byte 0xFF, which a "
+           "cache file cannot hold";
+  }
   std::string dir = target.substr(0, target.rfind('/'));
   if (dir.empty()) dir = "/";
   struct stat st;
