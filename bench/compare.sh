@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Measures two commits side by side: the library, the POSIX adapter and kpath
 # of each, built in Release in temporary worktrees, with this checkout's
-# scale benchmarks (bench/scale_*.cpp, public interface only) compiled
-# against each. Every scenario S1-S9 and the Python peer run alternately for
-# the two commits (BEFORE, AFTER, then AFTER, BEFORE, ...), each run timing
-# its own figures interleaved; the table takes the median over the runs and
-# shows both columns with the targets.
+# scale benchmarks (bench/scale_*.cpp and the in-memory host they use, public
+# interface only) compiled against each. Every scenario S1-S9 and the Python
+# peer run alternately for the two commits (BEFORE, AFTER, then AFTER,
+# BEFORE, ...), each run timing its own figures interleaved; the table takes
+# the median over the runs and shows both columns with the targets.
 #
 #   bench/compare.sh BEFORE AFTER [--full] [--runs N] [--rounds N] [--smoke]
 #                                 [--only S1,S4,peer] [--keep] [--out FILE]
@@ -144,7 +144,8 @@ for i in 0 1; do
   lib=$wt/build
   posix=$(dirname "$(find "$wt/build" -name 'libbxkpath_posix.so' | head -1)")
   run "${CXX:-c++}" -std=c++17 -O3 -DNDEBUG -Wall -Wextra -Werror -I"$wt/include" \
-    -I"$wt/host/posix/include" bench/scale_*.cpp -o "$work/scale-$side" \
+    -I"$wt/host/posix/include" -Itesting bench/scale_*.cpp testing/memhost/*.cpp \
+    -o "$work/scale-$side" \
     -L"$lib" -L"$posix" -lbxkpath_posix -lbxkpath -Wl,-rpath,"$lib:$posix" || {
     echo "compare.sh: the scale benchmarks do not build against ${sha[$side]}" >&2
     exit 1

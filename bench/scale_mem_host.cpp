@@ -1,88 +1,55 @@
 #include "scale_mem_host.h"
 
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "bxkpath.h"
+#include "memhost/io_fns.h"
+#include "memhost/mem_host.h"
 #include "scale_common.h"
 
 namespace scale {
 
 namespace {
 
-struct MemDir {
-  std::string listing;  // names, each NUL-terminated, then one more NUL
-  size_t count = 0;
-  long mtime = 0;
-};
-
-std::unordered_map<std::string, MemDir>& dirs() {
-  static std::unordered_map<std::string, MemDir> all;
-  return all;
+// The shared in-memory host as these scenarios want it: no "." entries, a
+// word per listed name, every name readable, buffers from malloc.
+void configure(bxtest::MemHost& mem) {
+  mem.setDotEntries(false);
+  mem.setAttributesByDefault(true);
+  mem.setUnknownNamesReadable(true);
 }
 
-const MemDir* find(const char* name) {
-  if (name == nullptr) return nullptr;
-  auto it = dirs().find(name);
-  return it == dirs().end() ? nullptr : &it->second;
-}
-
-char* readDirectory(kpPath, const char* dirName, unsigned short** attributes) {
-  const MemDir* dir = find(dirName);
-  if (dir == nullptr) return nullptr;
-  char* buffer = static_cast<char*>(malloc(dir->listing.size()));
-  if (buffer == nullptr) return nullptr;
-  memcpy(buffer, dir->listing.data(), dir->listing.size());
-  if (attributes != nullptr && dir->count > 0) {
-    auto* words = static_cast<unsigned short*>(malloc(dir->count * sizeof(unsigned short)));
-    if (words != nullptr) {
-      for (size_t i = 0; i < dir->count; ++i) words[i] = 0x8000;
-    }
-    *attributes = words;
+bxtest::MemHost& host() {
+  static bool configured = false;
+  bxtest::MemHost& mem = bxtest::MemHost::current();
+  if (!configured) {
+    configured = true;
+    configure(mem);
   }
-  return buffer;
-}
-
-kpDirAccessibility dirAccessibility(kpPath, const char* dirName) {
-  return find(dirName) != nullptr ? kpDirAccessible : kpDirNonexistent;
-}
-
-bool isReadable(const char*) { return true; }
-
-bool isDirectory(kpPath, const char* name) { return find(name) != nullptr; }
-
-long modificationTime(kpPath, const char* name) {
-  const MemDir* dir = find(name);
-  return dir != nullptr ? dir->mtime : 0;
+  return mem;
 }
 
 }  // namespace
 
 void memAddDir(const std::string& name, const std::vector<std::string>& files, long mtime) {
-  MemDir dir;
-  dir.mtime = mtime;
   std::vector<std::string> sorted = files;
   std::sort(sorted.begin(), sorted.end());
-  for (const std::string& file : sorted) {
-    dir.listing.append(file);
-    dir.listing.push_back('\0');
-  }
-  dir.listing.push_back('\0');
-  dir.count = files.size();
-  dirs()[name] = std::move(dir);
+  host().setDirFiles(name, sorted, mtime);
 }
 
-void memRemoveAll() { dirs().clear(); }
+void memRemoveAll() {
+  host().reset();
+  configure(host());
+}
 
 void memInstall() {
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) != nullptr && find(cwd) == nullptr) memAddDir(cwd, {});
-  kpSetDefaultIOFcns(readDirectory, dirAccessibility, isReadable, isDirectory, modificationTime);
+  std::string cwd = bxtest::MemHost::processCwd();
+  if (!host().isDir(cwd)) memAddDir(cwd, {});
+  bxtest::IoFns fns = bxtest::MemHost::fns();
+  fns.changeDirectory = nullptr;  // the library's own
+  bxtest::installDefaults(fns);
   quietMessages();
 }
 

@@ -1,8 +1,6 @@
-// An in-memory file system behind the library's I/O callbacks, built on the
-// public contract only: listings are handed over in buffers from malloc,
-// which the library frees. The shared test host (testing/memhost) reaches
-// the library's internal allocator, so it could not be built against the
-// shared library of another commit, as bench/compare.sh builds this one.
+// The in-memory file system of the scale scenarios: the shared one
+// (testing/memhost), which uses the public contract only; listings are
+// handed over in buffers from malloc, which the library frees.
 #ifndef BXKPATH_BENCH_SCALE_MEM_HOST_H
 #define BXKPATH_BENCH_SCALE_MEM_HOST_H
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "bxkpath/posix_host.h"
+#include "host/host.h"
 #include "memhost/host_layer.h"
 #include "memhost/mem_host.h"
 
@@ -204,6 +205,7 @@ bool makeDiskTrees(const Config& cfg) {
 namespace {
 
 void configure(bxtest::MemHost& host) {
+  host.setListingAllocator(hostMalloc);
   host.setDotEntries(false);
   host.setAttributesByDefault(true);
   host.setUnknownNamesReadable(true);

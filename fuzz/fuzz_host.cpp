@@ -58,6 +58,7 @@ void quiet(const char*) {}
 
 void reset() {
   tree().reset();
+  tree().setListingAllocator(hostMalloc);  // the final block count must balance
   tree().setDotEntries(false);
   tree().setRelativeBase("/");
   tree().setUnknownNamesReadable(true);

@@ -18,7 +18,10 @@
 /// directory again when it moved; a directory read within the current or the
 /// previous second is recorded as older, so that a change in that second is
 /// not missed. Frozen directories are never asked for time stamps and are
-/// read again only by kpRefreshForceFrozen.
+/// read again only by kpRefreshForceFrozen. A directory whose listing failed
+/// (kpReadDirectoryFcn returned null, or memory ran out) is read as empty and
+/// stays marked changed, so the next refresh reads it again; a frozen one
+/// stays frozen, and empty until kpRefreshForceFrozen.
 #ifndef BXKPATH_DIR_H
 #define BXKPATH_DIR_H
 

@@ -148,9 +148,13 @@ enum kpWarnInvalidCNH : int {};
 /// attribute word per name, in the same order: 0x8000 a file, 0x4000 a
 /// directory, and for files 0x0001 a class definition, 0x0002 not one. Names
 /// beginning with `.` are never filed but still count for the array's index.
+/// Nor are entries the library could not name: a directory whose full name
+/// would pass 1024 bytes, a file whose full name would pass 1280 bytes or
+/// whose name before its extension passes 256.
 /// Both blocks must come from `malloc`: the library frees them with `free`
-/// once it has read them. Null, or a listing without names, is an empty
-/// directory.
+/// once it has read them. A listing without names is an empty directory.
+/// Null says the listing failed: the directory is taken as empty for now and
+/// is read again by the next refresh of any type (unless it is frozen).
 typedef char* (*kpReadDirectoryFcn)(kpPath path, const char* dirName,
                                     unsigned short** entryAttributes);
 /// Whether `dirName` may be used as a directory of the path, or as its current

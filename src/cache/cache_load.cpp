@@ -1,7 +1,10 @@
 // Loading a toolbox path cache file into the cache tree, reverting from it,
 // and the cache toggles.
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cache/toolbox_cache.h"
 #include "host/host.h"
@@ -10,42 +13,86 @@
 
 namespace {
 
-constexpr const char* kRootNodeName = "CachePath";
 constexpr const char* kPrefixTail = "/toolbox/";
 constexpr int kEndOfFile = EOF;
+// A line that cannot be part of a cache file (a NUL byte, or longer than
+// the line limit): the parse fails there with its own message.
+constexpr int kBadLine = -2;
 // A 0xFF byte is taken for the end of the file inside elements.
 constexpr int kEndByte = 0xFF;
 
+void reportUnexpected(int lineNumber) {
+  diagPrintf("Found unexpected tokens (line %d) while loading toolbox cache.\n", lineNumber);
+}
+
 // Reads the file one character at a time through a line buffer. The line
 // number counts the line reads made so far, the one that found the end of
-// the file included.
+// the file included. A cache file is text in lines of at most
+// kMaxCacheLineLength bytes: a line cut short by a NUL byte or by that
+// limit is handed out up to there, and asking for more of it ends the
+// reading (kBadLine) after one message. So no file, however large, is read
+// further than its first stretch that cannot be cache text.
 struct CacheReader {
   FILE* file = nullptr;
-  char line[4096] = {};
+  char line[kCacheLineBufferSize] = {};
   size_t position = 0;
   size_t length = 0;
   int lineNumber = 0;
+  bool cutShort = false;  // the buffered line stopped at a NUL or the limit
+  bool bad = false;
 
   int next() {
     while (position >= length) {
+      if (bad) return kBadLine;
+      if (cutShort) {
+        bad = true;
+        reportUnexpected(lineNumber);
+        return kBadLine;
+      }
       ++lineNumber;
       position = 0;
       length = 0;
-      if (fgets(line, sizeof line, file) == nullptr) return kEndOfFile;
-      length = strlen(line);
+      if (!readLine()) return kEndOfFile;
     }
     return static_cast<unsigned char>(line[position++]);
   }
+
+  // One line (through its newline, or up to a NUL byte or the limit) into
+  // line; false at the end of the file.
+  bool readLine() {
+    for (;;) {
+      int c = getc_unlocked(file);
+      if (length == kMaxCacheLineLength) {
+        // A full line is fine at the end of the file only.
+        if (c != EOF) {
+          ungetc(c, file);
+          cutShort = true;
+        }
+        return true;
+      }
+      if (c == EOF) return length > 0;
+      if (c == '\0') {
+        cutShort = true;
+        return true;
+      }
+      line[length++] = static_cast<char>(c);
+      if (c == '\n') return true;
+    }
+  }
 };
 
+// The file ended (or could not be read on) where more was needed.
 void reportEndOfFile(const CacheReader& reader) {
+  if (reader.bad) return;  // already reported
   diagPrintf("Encountered unexpected end-of-file (line %d) while loading toolbox cache.\n",
              reader.lineNumber);
 }
 
 // The next character must be expected.
 bool expectChar(CacheReader& reader, char expected) {
-  if (reader.next() == static_cast<unsigned char>(expected)) return true;
+  int c = reader.next();
+  if (c == static_cast<unsigned char>(expected)) return true;
+  if (c == kBadLine) return false;
   diagPrintf("Failed to find closing '%c' (line %d) while loading toolbox cache.\n", expected,
              reader.lineNumber);
   return false;
@@ -57,7 +104,7 @@ bool readCacheName(CacheReader& reader, char* name) {
   int c;
   do {
     c = reader.next();
-    if (c == kEndOfFile) {
+    if (c < 0) {
       reportEndOfFile(reader);
       return false;
     }
@@ -65,7 +112,7 @@ bool readCacheName(CacheReader& reader, char* name) {
   size_t length = 0;
   for (;;) {
     c = reader.next();
-    if (c == kEndOfFile || c == kEndByte) {
+    if (c < 0 || c == kEndByte) {
       reportEndOfFile(reader);
       return false;
     }
@@ -80,21 +127,21 @@ bool readCacheName(CacheReader& reader, char* name) {
   return true;
 }
 
-// Reads the contents of root up to its closing "</". Nested directory
-// elements are followed without recursion: node is the element being read,
-// and its closing line returns to its parent.
-bool parseCacheElement(CacheReader& reader, CacheNode* root, ToolboxCacheState& state) {
+// Reads the contents of the tree's root up to its closing "</". Nested
+// directory elements are followed without recursion: the tree keeps the
+// open elements, and a closing line returns to the parent.
+bool parseCacheElement(CacheReader& reader, CacheTree* tree, ToolboxCacheState& state) {
   char name[kFullNameBufferSize];
-  CacheNode* node = root;
   for (;;) {
     int c;
     do {
       c = reader.next();
-    } while (c != kEndOfFile && c != kEndByte && c != '<');
+    } while (c >= 0 && c != kEndByte && c != '<');
     if (c != '<') return false;
     c = reader.next();
     switch (c) {
       case kEndOfFile:
+      case kBadLine:
       case kEndByte:
         reportEndOfFile(reader);
         return false;
@@ -104,43 +151,57 @@ bool parseCacheElement(CacheReader& reader, CacheNode* root, ToolboxCacheState& 
       case 'U':
       case 'd':
         if (!readCacheName(reader, name)) return false;
-        if (!addCacheEntry(node, name, static_cast<char>(c))) return false;
+        // An entry is one name inside its directory: a separator in it
+        // would file the entry somewhere else.
+        if (strchr(name, '/') != nullptr) {
+          reportUnexpected(reader.lineNumber);
+          return false;
+        }
+        if (!tree->addEntry(name, static_cast<char>(c))) return false;
         if (!expectChar(reader, '/') || !expectChar(reader, '>')) return false;
         break;
-      case 'D': {
+      case 'D':
         if (!readCacheName(reader, name)) return false;
-        CacheNode* child = newCacheNode(name);
-        if (child == nullptr) return false;
-        appendCacheChild(node, child);
+        if (!tree->openDir(name)) return false;
         if (!expectChar(reader, '>')) return false;
-        node = child;
         break;
-      }
       case '/': {
-        if (!closeCacheListing(node)) return false;
-        if (node == root) return true;
-        CacheNode* child = node;
-        node = node->parent;
-        if (!addCacheEntry(node, lastPathComponent(child->name), 'D')) return false;
+        if (tree->rootIsOpen()) return tree->closeDir();
+        if (!tree->closeDir()) return false;
         if (!expectChar(reader, 'D') || !expectChar(reader, '>')) return false;
         ++state.cachedDirCount;
         break;
       }
       default:
-        diagPrintf("Found unexpected tokens (line %d) while loading toolbox cache.\n",
-                   reader.lineNumber);
+        reportUnexpected(reader.lineNumber);
         return false;
     }
   }
+}
+
+// Opens the cache file for reading, refusing anything but a regular file
+// without blocking on it (a FIFO, a device, a directory).
+FILE* openCacheFile(const char* cacheFile) {
+  int fd = open(cacheFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "r");
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 // Opens and reads the file. A failure before the first '>' leaves the
 // current tree alone; once parsing starts the old tree is freed, and a
 // parse failure leaves no tree.
 bool loadCacheFile(const char* cacheFile, ToolboxCacheState& state) {
-  FILE* file = fopen(cacheFile, "r");
+  FILE* file = openCacheFile(cacheFile);
   if (file == nullptr) {
     if (state.summary()) diagPrintf("Unable to open Toolbox Path Cache file: %s\n", cacheFile);
+    state.lastLoad = kpToolboxCacheCannotOpen;
     return false;
   }
   CacheReader reader;
@@ -148,20 +209,24 @@ bool loadCacheFile(const char* cacheFile, ToolboxCacheState& state) {
   int c;
   do {
     c = reader.next();
-  } while (c != kEndOfFile && c != '>');
-  if (c == kEndOfFile) {
+  } while (c >= 0 && c != '>');
+  if (c < 0) {
     reportEndOfFile(reader);
     fclose(file);
+    state.lastLoad = kpToolboxCacheParseError;
+    state.failedLine = reader.lineNumber;
     return false;
   }
   freeCacheTree(state.cacheRoot);
-  state.lastFoundNode = nullptr;
-  state.cacheRoot = newCacheNode(kRootNodeName);
+  state.lastFoundNode = kNoCacheNode;
+  state.cacheRoot = CacheTree::create();
   bool parsed = state.cacheRoot != nullptr && parseCacheElement(reader, state.cacheRoot, state);
   fclose(file);
   if (!parsed) {
     freeCacheTree(state.cacheRoot);
     state.cacheRoot = nullptr;
+    state.lastLoad = kpToolboxCacheParseError;
+    state.failedLine = reader.lineNumber;
   }
   return parsed;
 }
@@ -191,8 +256,11 @@ void kpUseToolboxCache(kpPath path, const char* cacheFile, const char* rootDir,
   s.numCompares = 0;
   s.totalDirLookupRequests = 0;
   s.totalDirLookupHits = 0;
-  s.lastFoundNode = nullptr;
+  s.lastFoundNode = kNoCacheNode;
+  s.missedListings = 0;
+  s.failedLine = 0;
   if (s.cacheDisabled) {
+    s.lastLoad = kpToolboxCacheIgnored;
     if (s.summary()) diagPrintf("Request to use Toolbox Cache received and ignored.\n");
     return;
   }
@@ -207,7 +275,12 @@ void kpUseToolboxCache(kpPath path, const char* cacheFile, const char* rootDir,
   raiseTicDepth();
   char prefix[kToolboxPrefixBufferSize];
   int prefixLength = 0;
-  bool loaded = buildToolboxPrefix(rootDir, prefix, &prefixLength) && loadCacheFile(cacheFile, s);
+  bool loaded = false;
+  if (!buildToolboxPrefix(rootDir, prefix, &prefixLength)) {
+    s.lastLoad = kpToolboxCacheRootTooLong;
+  } else {
+    loaded = loadCacheFile(cacheFile, s);
+  }
   uint64_t endTick = perfTic(0);
   markTime("cachepath", startTick, endTick);
   lowerTicDepth();
@@ -231,6 +304,7 @@ void kpUseToolboxCache(kpPath path, const char* cacheFile, const char* rootDir,
   kpSetIOFcns(path, cacheReadDirectory, cacheDirAccessibility, nullptr, cacheIsDirectory,
               cacheModificationTime);
   s.toolboxCacheMode = true;
+  s.lastLoad = kpToolboxCacheLoaded;
 }
 
 void kpRevertFromToolboxCache(kpPath path) {
@@ -239,7 +313,7 @@ void kpRevertFromToolboxCache(kpPath path) {
   kpSetIOFcns(path, nullptr, nullptr, nullptr, nullptr, nullptr);
   freeCacheTree(s.cacheRoot);
   s.cacheRoot = nullptr;
-  s.lastFoundNode = nullptr;
+  s.lastFoundNode = kNoCacheNode;
   if (s.summary()) {
     diagPrintf(
         "Toolbox Path Cache resetting...\n\tTotalDirLookupRequests = %d\n\tTotalDirLookupHits = "

@@ -33,27 +33,6 @@ bool defaultIsDirectory(const kpPath& path, const char* name) {
   return fcn != nullptr && fcn(path, name);
 }
 
-// A copy of the node's listing, with its attribute words when asked for.
-char* copyListing(const CacheNode* node, unsigned short** attributes) {
-  char* listing = static_cast<char*>(hostMalloc(node->listingLength));
-  if (listing == nullptr) return nullptr;
-  memcpy(listing, node->listing, node->listingLength);
-  if (attributes != nullptr) {
-    size_t count = node->kindCount > 0 ? node->kindCount : 1;
-    unsigned short* words =
-        static_cast<unsigned short*>(hostMalloc(count * sizeof(unsigned short)));
-    if (words == nullptr) {
-      hostFree(listing);
-      *attributes = nullptr;
-      return nullptr;
-    }
-    words[0] = 0;
-    for (size_t i = 0; i < node->kindCount; ++i) words[i] = cacheKindAttribute(node->kinds[i]);
-    *attributes = words;
-  }
-  return listing;
-}
-
 // Looks the directory part of name up in the tree.
 bool parentIsCached(const kpPath& path, const char* name) {
   size_t dirLength = 0;
@@ -62,7 +41,43 @@ bool parentIsCached(const kpPath& path, const char* name) {
   char dir[kFullNameBufferSize];
   memcpy(dir, name, dirLength);
   dir[dirLength] = '\0';
-  return matchesToolboxPrefix(path, dir) && findCachedDir(path, dir) != nullptr;
+  return matchesToolboxPrefix(path, dir) && findCachedDir(path, dir) != kNoCacheNode;
+}
+
+// The root fallback of a lookup: through the index, or walking the tree.
+enum class Fallback { Index, Walk };
+
+CacheNodeId lookUp(const kpPath& path, const char* dirName, Fallback fallback) {
+  ToolboxCacheState& s = toolboxCache();
+  int before = s.numCompares;
+  if (s.trace()) diagPrintf("    Cache search for %s...", dirName);
+  ++s.totalDirLookupRequests;
+  if (!matchesToolboxPrefix(path, dirName)) return kNoCacheNode;
+  const char* rel = dirName + s.toolboxPrefixLength;
+  bool caseSensitive = pathCaseSensitive(path);
+  const CacheTree* tree = s.cacheRoot;
+  CacheNodeId found = kNoCacheNode;
+  if (tree != nullptr && s.lastFoundNode != kNoCacheNode) {
+    s.lastFoundNode = tree->searchFrom(s.lastFoundNode, rel, caseSensitive, &s.numCompares);
+    found = s.lastFoundNode;
+    if (found != kNoCacheNode && s.trace()) diagPrintf("  Cache-Cached");
+  }
+  if (tree != nullptr && found == kNoCacheNode) {
+    s.lastFoundNode = fallback == Fallback::Index
+                          ? tree->findFirst(rel, caseSensitive, &s.numCompares)
+                          : tree->searchFrom(kCacheRootNode, rel, caseSensitive, &s.numCompares);
+    found = s.lastFoundNode;
+  }
+  if (found == kNoCacheNode) {
+    if (s.trace()) {
+      diagPrintf("\n    Cache search failure, ");
+      diagPrintf("    Failed.\n");
+    }
+    return kNoCacheNode;
+  }
+  if (s.trace()) diagPrintf("  Success, %d compares.\n", s.numCompares - before);
+  ++s.totalDirLookupHits;
+  return found;
 }
 
 }  // namespace
@@ -81,34 +96,12 @@ bool matchesToolboxPrefix(const kpPath& path, const char* name) {
   return false;
 }
 
-CacheNode* findCachedDir(const kpPath& path, const char* dirName) {
-  ToolboxCacheState& s = toolboxCache();
-  int before = s.numCompares;
-  if (s.trace()) diagPrintf("    Cache search for %s...", dirName);
-  ++s.totalDirLookupRequests;
-  if (!matchesToolboxPrefix(path, dirName)) return nullptr;
-  const char* rel = dirName + s.toolboxPrefixLength;
-  bool caseSensitive = pathCaseSensitive(path);
-  CacheNode* found = nullptr;
-  if (s.lastFoundNode != nullptr) {
-    s.lastFoundNode = searchCacheTree(s.lastFoundNode, rel, caseSensitive, &s.numCompares);
-    found = s.lastFoundNode;
-    if (found != nullptr && s.trace()) diagPrintf("  Cache-Cached");
-  }
-  if (found == nullptr) {
-    s.lastFoundNode = searchCacheTree(s.cacheRoot, rel, caseSensitive, &s.numCompares);
-    found = s.lastFoundNode;
-  }
-  if (found == nullptr) {
-    if (s.trace()) {
-      diagPrintf("\n    Cache search failure, ");
-      diagPrintf("    Failed.\n");
-    }
-    return nullptr;
-  }
-  if (s.trace()) diagPrintf("  Success, %d compares.\n", s.numCompares - before);
-  ++s.totalDirLookupHits;
-  return found;
+CacheNodeId findCachedDir(const kpPath& path, const char* dirName) {
+  return lookUp(path, dirName, Fallback::Index);
+}
+
+CacheNodeId findCachedDirByWalk(const kpPath& path, const char* dirName) {
+  return lookUp(path, dirName, Fallback::Walk);
 }
 
 char* cacheReadDirectory(kpPath path, const char* dirName, unsigned short** attributes) {
@@ -116,8 +109,12 @@ char* cacheReadDirectory(kpPath path, const char* dirName, unsigned short** attr
   ToolboxCacheState& s = toolboxCache();
   if (s.trace()) diagPrintf("Looking for contents of %s...\n", dirName);
   if (matchesToolboxPrefix(path, dirName)) {
-    CacheNode* node = findCachedDir(path, dirName);
-    if (node != nullptr) return copyListing(node, attributes);
+    CacheNodeId node = findCachedDir(path, dirName);
+    if (node != kNoCacheNode) {
+      size_t length = 0;
+      return s.cacheRoot->copyListing(node, attributes, &length);
+    }
+    ++s.missedListings;
     if (s.summary() || s.reportLoadTime)
       diagPrintf("%s not found in Toolbox Path Cache\n", dirName);
   }
@@ -133,7 +130,7 @@ bool cacheIsDirectory(kpPath path, const char* name) {
     // A name with an extension is never a cached directory.
     if (hasExtension(name)) return false;
     if (s.trace()) diagPrintf("Is %s a directory?...\n", name);
-    if (findCachedDir(path, name) != nullptr) return true;
+    if (findCachedDir(path, name) != kNoCacheNode) return true;
   }
   if (s.trace()) diagPrintf("Is %s a directory?...\n", name);
   if (looksLikeSpecialDir(name)) return true;
@@ -153,14 +150,28 @@ kpDirAccessibility cacheDirAccessibility(kpPath path, const char* name) {
 // Only names the tree itself answers report the time stamp 0: a directory
 // it holds, or an entry directly inside one. Everything else, existing
 // directories outside the tree included, gets the real time stamp, so a
-// refresh still sees changes outside the cached tree.
+// refresh still sees changes outside the cached tree. A directory whose
+// name holds a dot is looked up by its own name too, last, so that the
+// lookups of every other name stay as they were.
 long cacheModificationTime(kpPath path, const char* name) {
   if (name == nullptr) name = "";
-  if (matchesToolboxPrefix(path, name) && !hasExtension(name) &&
-      findCachedDir(path, name) != nullptr) {
-    return 0;
-  }
+  bool belowPrefix = matchesToolboxPrefix(path, name);
+  if (belowPrefix && !hasExtension(name) && findCachedDir(path, name) != kNoCacheNode) return 0;
   if (parentIsCached(path, name)) return 0;
+  if (belowPrefix && hasExtension(name) && findCachedDir(path, name) != kNoCacheNode) return 0;
   kpModificationTimeFcn fcn = defaultIoFcns().modificationTime;
   return fcn != nullptr ? fcn(path, name) : 0;
+}
+
+void kpGetToolboxCacheStats(kpToolboxCacheStats* stats) {
+  if (stats == nullptr) return;
+  const ToolboxCacheState& s = toolboxCache();
+  stats->lastLoad = s.lastLoad;
+  stats->inCacheMode = s.toolboxCacheMode;
+  stats->cachedDirCount = s.cachedDirCount;
+  stats->totalDirLookupRequests = s.totalDirLookupRequests;
+  stats->totalDirLookupHits = s.totalDirLookupHits;
+  stats->numCompares = s.numCompares;
+  stats->missedListings = s.missedListings;
+  stats->failedLine = s.failedLine;
 }

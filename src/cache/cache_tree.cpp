@@ -1,107 +1,139 @@
-// Nodes of the toolbox cache tree: creation, entries, freeing, searching.
+// The toolbox cache tree: building it from the parser's calls, listings and
+// the tree-order search.
 #include "cache/cache_tree.h"
 
-#include <string.h>
+#include <new>
 
 #include "host/host.h"
-#include "names/path_strings.h"
 
 namespace {
 
-// Grows *buffer in steps of kCacheBufferStep until it holds needed bytes.
-bool ensureCapacity(char** buffer, size_t* capacity, size_t needed) {
-  if (needed <= *capacity) return true;
-  size_t steps = (needed - *capacity + kCacheBufferStep - 1) / kCacheBufferStep;
-  size_t grown = *capacity + steps * kCacheBufferStep;
-  void* block = hostRealloc(*buffer, grown);
-  if (block == nullptr) return false;
-  *buffer = static_cast<char*>(block);
-  *capacity = grown;
-  return true;
-}
-
-void freeCacheNode(CacheNode* node) {
-  hostFree(node->name);
-  hostFree(node->listing);
-  hostFree(node->kinds);
-  hostFree(node);
-}
+constexpr const char* kRootNodeName = "CachePath";
+// Records are numbered with 32-bit values; the last value means "none".
+constexpr size_t kMaxRecords = UINT32_MAX - 1;
 
 }  // namespace
 
-CacheNode* newCacheNode(const char* name) {
-  CacheNode* node = static_cast<CacheNode*>(hostCalloc(1, sizeof(CacheNode)));
-  if (node == nullptr) return nullptr;
-  node->name = hostStrdup(name != nullptr ? name : "");
-  if (node->name == nullptr) {
-    hostFree(node);
+CacheTree* CacheTree::create() {
+  void* memory = hostMalloc(sizeof(CacheTree));
+  if (memory == nullptr) return nullptr;
+  CacheTree* tree = new (memory) CacheTree();
+  if (!tree->addNode(kRootNodeName, kNoCacheNode)) {
+    freeCacheTree(tree);
     return nullptr;
   }
-  return node;
+  return tree;
 }
 
-void appendCacheChild(CacheNode* parent, CacheNode* child) {
-  child->parent = parent;
-  child->nextSibling = nullptr;
-  if (parent->lastChild != nullptr) {
-    parent->lastChild->nextSibling = child;
-  } else {
-    parent->firstChild = child;
-  }
-  parent->lastChild = child;
+void freeCacheTree(CacheTree* tree) {
+  if (tree == nullptr) return;
+  tree->~CacheTree();
+  hostFree(tree);
 }
 
-bool addCacheEntry(CacheNode* node, const char* name, char letter) {
-  size_t length = strlen(name);
-  // The name, its NUL, and the NUL that keeps the listing closed.
-  size_t needed = node->listingLength + length + 2;
-  if (!ensureCapacity(&node->listing, &node->listingCapacity, needed)) return false;
-  if (!ensureCapacity(&node->kinds, &node->kindsCapacity, node->kindCount + 1)) return false;
-  memcpy(node->listing + node->listingLength, name, length + 1);
-  node->listingLength += length + 1;
-  node->listing[node->listingLength] = '\0';
-  node->kinds[node->kindCount++] = letter;
+bool CacheTree::addNode(const char* name, CacheNodeId parent) {
+  if (nodes_.size() >= kMaxRecords) return false;
+  Node node = {0, parent, kNoCacheNode, static_cast<uint32_t>(entryNames_.size()), 0};
+  if (!names_.add(name, &node.name) || !nodes_.push(node)) return false;
+  open_ = static_cast<CacheNodeId>(nodes_.size() - 1);
   return true;
 }
 
-bool closeCacheListing(CacheNode* node) {
-  if (node->listingLength == 0) {
-    if (!ensureCapacity(&node->listing, &node->listingCapacity, 2)) return false;
-    node->listing[0] = '\0';
-    node->listing[1] = '\0';
-    node->listingLength = 2;
-    return true;
+bool CacheTree::openDir(const char* name) {
+  if (open_ == kNoCacheNode) return false;
+  return addNode(name, open_);
+}
+
+bool CacheTree::addEntry(const char* name, char letter) {
+  if (open_ == kNoCacheNode || entryNames_.size() >= kMaxRecords) return false;
+  uint32_t handle = 0;
+  if (!names_.add(name, &handle) || !entryNames_.push(handle)) return false;
+  if (!entryLetters_.push(letter)) {
+    entryNames_.truncate(entryNames_.size() - 1);
+    return false;
   }
-  // addCacheEntry always leaves room for this byte.
-  node->listing[node->listingLength++] = '\0';
   return true;
 }
 
-void freeCacheTree(CacheNode* node) {
-  // Depth-first without recursion: a node is freed once its children are
-  // gone; depth keeps the walk from climbing above the starting level.
-  int depth = 0;
-  while (node != nullptr) {
-    if (node->firstChild != nullptr) {
-      CacheNode* child = node->firstChild;
-      node->firstChild = nullptr;
-      node->lastChild = nullptr;
-      node = child;
-      ++depth;
-      continue;
+bool CacheTree::closeDir() {
+  if (open_ == kNoCacheNode) return false;
+  Node& node = nodes_[open_];
+  node.entryEnd = static_cast<uint32_t>(entryNames_.size());
+  node.subtreeEnd = static_cast<CacheNodeId>(nodes_.size());
+  open_ = node.parent;
+  if (open_ != kNoCacheNode) return true;
+  complete_ = true;
+  return index_.build(*this);
+}
+
+CacheNodeId CacheTree::firstChild(CacheNodeId node) const {
+  return node + 1 < nodes_[node].subtreeEnd ? node + 1 : kNoCacheNode;
+}
+
+CacheNodeId CacheTree::nextSibling(CacheNodeId node) const {
+  CacheNodeId parent = nodes_[node].parent;
+  if (parent == kNoCacheNode) return kNoCacheNode;
+  CacheNodeId next = nodes_[node].subtreeEnd;
+  return next < nodes_[parent].subtreeEnd ? next : kNoCacheNode;
+}
+
+size_t CacheTree::entryCount(CacheNodeId node) const {
+  size_t count = 0;
+  forEachEntry(node, [&count](const char*, char) { ++count; });
+  return count;
+}
+
+char* CacheTree::copyListing(CacheNodeId node, unsigned short** attributes, size_t* length) const {
+  size_t count = 0;
+  size_t total = 1;
+  forEachEntry(node, [&](const char* entry, char) {
+    ++count;
+    total += strlen(entry) + 1;
+  });
+  if (total < 2) total = 2;
+  char* listing = static_cast<char*>(hostMalloc(total));
+  if (listing == nullptr) return nullptr;
+  unsigned short* words = nullptr;
+  if (attributes != nullptr) {
+    words = static_cast<unsigned short*>(
+        hostCallocChecked(count > 0 ? count : 1, sizeof(unsigned short)));
+    if (words == nullptr) {
+      hostFree(listing);
+      *attributes = nullptr;
+      return nullptr;
     }
-    CacheNode* next = node->nextSibling;
-    if (next == nullptr) {
-      if (depth == 0) {
-        freeCacheNode(node);
-        return;
-      }
-      next = node->parent;
-      --depth;
-    }
-    freeCacheNode(node);
-    node = next;
   }
+  char* out = listing;
+  size_t i = 0;
+  forEachEntry(node, [&](const char* entry, char letter) {
+    size_t size = strlen(entry) + 1;
+    memcpy(out, entry, size);
+    out += size;
+    if (words != nullptr) words[i] = cacheKindAttribute(letter);
+    ++i;
+  });
+  memset(out, 0, static_cast<size_t>(listing + total - out));
+  if (attributes != nullptr) *attributes = words;
+  *length = total;
+  return listing;
+}
+
+CacheNodeId CacheTree::searchFrom(CacheNodeId start, const char* rel, bool caseSensitive,
+                                  int* compares) const {
+  if (!complete_ || start >= nodes_.size()) return kNoCacheNode;
+  CacheNodeId parent = nodes_[start].parent;
+  CacheNodeId end = parent == kNoCacheNode ? nodes_[start].subtreeEnd : nodes_[parent].subtreeEnd;
+  for (CacheNodeId node = start; node < end; ++node) {
+    ++*compares;
+    if (compareNames(name(node), rel, caseSensitive) == 0) return node;
+  }
+  return kNoCacheNode;
+}
+
+CacheNodeId CacheTree::findFirst(const char* rel, bool caseSensitive, int* compares) const {
+  if (!complete_) return kNoCacheNode;
+  if (!index_.built()) return searchFrom(kCacheRootNode, rel, caseSensitive, compares);
+  return index_.find(*this, rel, caseSensitive, compares);
 }
 
 unsigned short cacheKindAttribute(char letter) {
@@ -118,25 +150,4 @@ unsigned short cacheKindAttribute(char letter) {
     default:
       return 0;
   }
-}
-
-CacheNode* searchCacheTree(CacheNode* start, const char* rel, bool caseSensitive, int* compares) {
-  CacheNode* node = start;
-  int depth = 0;
-  while (node != nullptr) {
-    ++*compares;
-    if (compareNames(node->name, rel, caseSensitive) == 0) return node;
-    if (node->firstChild != nullptr) {
-      node = node->firstChild;
-      ++depth;
-      continue;
-    }
-    while (node->nextSibling == nullptr) {
-      if (depth == 0) return nullptr;
-      node = node->parent;
-      --depth;
-    }
-    node = node->nextSibling;
-  }
-  return nullptr;
 }

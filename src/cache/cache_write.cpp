@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include "bxkpath.h"
+#include "cache/replacing_file.h"
 #include "cache/toolbox_cache.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
@@ -29,7 +30,7 @@ namespace {
 // One file being written: where, and how much of each full name the
 // relative names leave out (the prefix and the separator after it).
 struct CacheWriter {
-  FILE* file;
+  ReplacingFile* file;
   size_t skip;
 };
 
@@ -40,7 +41,7 @@ void writeOpening(const CacheWriter& w, const kpDir& dir, int width) {
   kpGetDirName(dir, name);
   size_t length = strlen(name);
   const char* relative = length > w.skip ? name + w.skip : name + length;
-  fprintf(w.file, "%*c<D name=\"%s\">\n", width, ' ', relative);
+  w.file->print("%*c<D name=\"%s\">\n", width, ' ', relative);
 }
 
 // The directory's own files and plain subdirectories at width, then its
@@ -53,10 +54,10 @@ void writeEntries(const CacheWriter& w, const kpDir& dir, int width) {
     int attribute = 0;
     name[0] = '\0';
     if (nextDirectoryEntry(dir.get(), &slot, &kind, &attribute, name) == nullptr) break;
-    fprintf(w.file, "%*c<%c name=\"%s\"/>\n", width, ' ', cacheEntryLetter(kind, attribute, name),
-            name);
+    w.file->print("%*c<%c name=\"%s\"/>\n", width, ' ', cacheEntryLetter(kind, attribute, name),
+                  name);
   }
-  fprintf(w.file, "%*c</D>\n", width - 1, ' ');
+  w.file->print("%*c</D>\n", width - 1, ' ');
 }
 
 bool hasPrivateDir(const kpDir& dir, kpDir* privateDir) {
@@ -121,10 +122,12 @@ bool isWritten(const kpDir& dir, const char* prefix, size_t prefixLength, bool c
 
 }  // namespace
 
+// The file appears under its name complete or not at all: it is written
+// beside the target and renamed over it, and any write, flush, sync or
+// close failure leaves the previous file as it was.
 bool kpWritePathToCacheFile(kpPath path, const char* fileName) {
-  if (fileName == nullptr) return false;
-  FILE* file = fopen(fileName, "w");
-  if (file == nullptr) return false;
+  ReplacingFile file;
+  if (!file.open(fileName)) return false;
   kpDir cwd = kpGetCWD(path);
   time_t now = time(nullptr);
   const PathMgr* mgr = path.get();
@@ -132,17 +135,16 @@ bool kpWritePathToCacheFile(kpPath path, const char* fileName) {
       mgr != nullptr && mgr->preFrozenPrefix != nullptr ? mgr->preFrozenPrefix : "";
   bool caseSensitive = mgr != nullptr && mgr->caseSensitive;
   size_t prefixLength = strlen(prefix);
-  CacheWriter w = {file, prefixLength + 1};
+  CacheWriter w = {&file, prefixLength + 1};
 
   char date[64] = "";
   if (ctime_r(&now, date) == nullptr) date[0] = '\0';
-  fprintf(file, "<Brisantex type=\"Path Cache File\" version=\"1.1\" date=\"%.24s\">\n", date);
+  file.print("<Brisantex type=\"Path Cache File\" version=\"1.1\" date=\"%.24s\">\n", date);
   // The current directory itself is never written.
   for (kpDir dir = kpGetNextPathDir(cwd); kpGetDirType(dir) != kpDirNone;
        dir = kpGetNextPathDir(dir)) {
     if (isWritten(dir, prefix, prefixLength, caseSensitive)) writePathDir(w, dir);
   }
-  fprintf(file, "</Brisantex>\n");
-  fclose(file);
-  return true;
+  file.print("</Brisantex>\n");
+  return file.commit();
 }

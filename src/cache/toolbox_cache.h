@@ -15,14 +15,18 @@ struct ToolboxCacheState {
   bool diagnosticStatusReport = false;
   bool toolboxCacheMode = false;
   bool reportLoadTime = false;
-  CacheNode* cacheRoot = nullptr;
-  CacheNode* lastFoundNode = nullptr;
+  CacheTree* cacheRoot = nullptr;  // the loaded tree; its first node is the root
+  CacheNodeId lastFoundNode = kNoCacheNode;
   char toolboxPrefix[kToolboxPrefixBufferSize] = {};
   int toolboxPrefixLength = 0;
   int totalDirLookupRequests = 0;
   int totalDirLookupHits = 0;
   int numCompares = 0;
   int cachedDirCount = 0;
+  // Listing requests below the prefix that the tree did not hold.
+  int missedListings = 0;
+  kpToolboxCacheLoad lastLoad = kpToolboxCacheNotLoaded;
+  int failedLine = 0;  // where the last failed parse stopped
 
   // Trace lines: every lookup. Summary lines: load, prefix, statistics.
   bool trace() const { return diagnosticTrace; }
@@ -40,8 +44,11 @@ long cacheModificationTime(kpPath path, const char* name);
 // True when name begins with the toolbox prefix (under the path's case
 // setting).
 bool matchesToolboxPrefix(const kpPath& path, const char* name);
-// The tree node of a directory under the prefix, or null.
-CacheNode* findCachedDir(const kpPath& path, const char* dirName);
+// The tree node of a directory under the prefix, or kNoCacheNode.
+CacheNodeId findCachedDir(const kpPath& path, const char* dirName);
+// The same lookup with the fallback from the root walking the whole tree
+// instead of using the index: the reference the index must agree with.
+CacheNodeId findCachedDirByWalk(const kpPath& path, const char* dirName);
 
 // The letter of an entry line for an entry of that kind (2 file, 1 plain
 // subdirectory, 0 unconfirmed file) and listing attribute.

@@ -23,11 +23,6 @@ uint32_t hashBytes(uint32_t hash, const char* text) {
 
 constexpr uint32_t kHashStart = 2166136261u;
 
-// Vectors shorter than this are scanned; an index would not pay for itself.
-constexpr size_t kChildIndexMinSize = 8;
-// Tables start with this many slots and stay at most half full.
-constexpr size_t kChildTableMinSlots = 16;
-
 uint32_t finish(uint32_t hash) {
   hash ^= hash >> 16;
   hash *= 0x85ebca6bu;
@@ -206,9 +201,28 @@ void ChildIndex::noteAdded(ChildKind kind) {
   }
 }
 
+bool ChildIndex::fileMayExist(const char* entryName) const {
+  char base[kBaseNameBufferSize];
+  const char* extension = nullptr;
+  // A base name over the limit is never filed.
+  if (!PathFileItemInfo::splitEntryName(entryName, base, &extension)) return false;
+  return PathNameInfo::lookup(dir_->path, base) != nullptr;
+}
+
 PathFileItemInfo* ChildIndex::findFile(const char* entryName) {
-  long i = find(ChildFiles, entryName ? entryName : "");
-  return i < 0 ? nullptr : dir_->files[static_cast<size_t>(i)];
+  const char* name = entryName ? entryName : "";
+  if ((dir_->dirFlags & kDirFilesMayRepeat) == 0) {
+    // Each name is carried by one file at most, so the file found here is
+    // the one the index would give.
+    if (fileCursor_ < dir_->files.size() && matches(ChildFiles, fileCursor_, name)) {
+      return dir_->files[fileCursor_++];
+    }
+    if (!fileMayExist(name)) return nullptr;
+  }
+  long i = find(ChildFiles, name);
+  if (i < 0) return nullptr;
+  fileCursor_ = static_cast<size_t>(i) + 1;
+  return dir_->files[static_cast<size_t>(i)];
 }
 
 PathSubDirItemInfo* ChildIndex::findSubDir(const char* name) {

@@ -30,6 +30,10 @@ class ChildIndex {
 
   // The same answers as the directory's findFile, findSubDir,
   // findPackageDir and findClassDir: the first child in vector order.
+  // Where no two files can carry one name, a file is first looked for
+  // where the last one found leads (listings mostly come in the order the
+  // files were filed in), and a name no item of the path carries is known
+  // absent without the index.
   PathFileItemInfo* findFile(const char* entryName);
   PathSubDirItemInfo* findSubDir(const char* name);
   PathPackageDirItemInfo* findPackageDir(const char* name);
@@ -56,6 +60,9 @@ class ChildIndex {
   size_t sizeOf(ChildKind kind) const;
   const char* keyOf(ChildKind kind, size_t index, uint32_t* hash) const;
   bool matches(ChildKind kind, size_t index, const char* name) const;
+  // A file of that entry name can lie in the directory only when the
+  // path's name table has a record of its base name.
+  bool fileMayExist(const char* entryName) const;
   // The index of the first child of that kind named so, or -1.
   long find(ChildKind kind, const char* name);
   // Drops the tables when the directory was edited behind the index.
@@ -67,6 +74,7 @@ class ChildIndex {
 
   PathAllDirItemInfo* dir_;
   Table tables_[kChildKindCount];
+  size_t fileCursor_ = 0;                // where the next file is looked for first
   uint32_t seenEdits_ = 0;               // the directory's childEdits the index reflects
   size_t counts_[kChildKindCount] = {};  // the vector sizes at seenEdits_
 };

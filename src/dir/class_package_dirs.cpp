@@ -4,17 +4,17 @@
 
 #include "dir/items.h"
 
-PathPrivateDirItemInfo::PathPrivateDirItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
+PathPrivateDirItemInfo::PathPrivateDirItemInfo(PathView* path, PathAllDirItemInfo* parentDir,
                                                const char* name, bool confirmed)
-    : PathAllDirItemInfo(ItemClass::PrivateDir, owner, parentDir, name, confirmed, kpDirPrivate) {
+    : PathAllDirItemInfo(ItemClass::PrivateDir, path, parentDir, name, confirmed, kpDirPrivate) {
   linkIn();
 }
 
 void PathPrivateDirItemInfo::registerAsHead() { nameInfo->head(NameCategoryPrivateDirs) = this; }
 
-PathClassDirItemInfo::PathClassDirItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
+PathClassDirItemInfo::PathClassDirItemInfo(PathView* path, PathAllDirItemInfo* parentDir,
                                            const char* name, bool confirmed)
-    : PathAllDirItemInfo(ItemClass::ClassDir, owner, parentDir, name, confirmed, kpDirClass) {
+    : PathAllDirItemInfo(ItemClass::ClassDir, path, parentDir, name, confirmed, kpDirClass) {
   linkIn();
 }
 
@@ -34,9 +34,9 @@ bool PathClassDirItemInfo::isNamed(const char* entryName) {
   return entryName != nullptr && entryName[0] == '@' && strcmp(entryName + 1, exactName()) == 0;
 }
 
-PathPackageDirItemInfo::PathPackageDirItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
+PathPackageDirItemInfo::PathPackageDirItemInfo(PathView* path, PathAllDirItemInfo* parentDir,
                                                const char* name, bool confirmed)
-    : PathAllDirItemInfo(ItemClass::PackageDir, owner, parentDir, name, confirmed, kpDirPackage) {
+    : PathAllDirItemInfo(ItemClass::PackageDir, path, parentDir, name, confirmed, kpDirPackage) {
   linkIn();
 }
 

@@ -8,10 +8,9 @@
 #include "host/limits.h"
 #include "names/path_strings.h"
 
-PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathView* owner,
-                                       PathAllDirItemInfo* parentDir, const char* name,
-                                       bool confirmed, int32_t type)
-    : PathItemInfo(cls, owner, parentDir, name, confirmed) {
+PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathView* path, PathAllDirItemInfo* parentDir,
+                                       const char* name, bool confirmed, int32_t type)
+    : PathItemInfo(cls, path, parentDir, name, confirmed) {
   dirType = type;
 }
 
@@ -81,14 +80,6 @@ static T* findByExactName(HostVec<T*>& items, const char* name) {
   return nullptr;
 }
 
-template <typename T>
-static T* nextAfter(HostVec<T*>& items, T* after) {
-  if (after == nullptr) return items.empty() ? nullptr : items[0];
-  long i = items.indexOf(after);
-  if (i < 0 || static_cast<size_t>(i + 1) >= items.size()) return nullptr;
-  return items[i + 1];
-}
-
 PathSubDirItemInfo* PathAllDirItemInfo::findSubDir(const char* name) {
   return findByExactName(subDirs, name);
 }
@@ -99,14 +90,6 @@ PathPackageDirItemInfo* PathAllDirItemInfo::findPackageDir(const char* name) {
 
 PathClassDirItemInfo* PathAllDirItemInfo::findClassDir(const char* name) {
   return findByExactName(classDirs, name);
-}
-
-PathClassDirItemInfo* PathAllDirItemInfo::nextClassDir(PathClassDirItemInfo* after) {
-  return nextAfter(classDirs, after);
-}
-
-PathPackageDirItemInfo* PathAllDirItemInfo::nextPackageDir(PathPackageDirItemInfo* after) {
-  return nextAfter(packageDirs, after);
 }
 
 PathFileItemInfo* PathAllDirItemInfo::nextFileNamed(PathFileItemInfo* after, const char* name,
@@ -138,16 +121,6 @@ PathFileItemInfo* PathAllDirItemInfo::nextFileNamed(PathFileItemInfo* after, con
   return nullptr;
 }
 
-namespace {
-
-void removeEntry(PathItemInfo* entry) {
-  if (entry == nullptr) return;
-  entry->unlinkFromList();
-  entry->destroyIfUnused();
-}
-
-}  // namespace
-
 void PathAllDirItemInfo::clearChildren() {
   // Each vector is detached before its members go, so that listeners
   // called by the disposals never see half-removed vectors; the directory
@@ -156,7 +129,9 @@ void PathAllDirItemInfo::clearChildren() {
   HostVec<PathFileItemInfo*> oldFiles;
   oldFiles.swap(files);
   childrenChanged();
-  for (PathFileItemInfo* file : oldFiles) removeEntry(file);
+  for (PathFileItemInfo* file : oldFiles) {
+    if (file != nullptr) file->unlinkAndRelease();
+  }
 
   HostVec<PathPackageDirItemInfo*> oldPackages;
   oldPackages.swap(packageDirs);
@@ -175,7 +150,9 @@ void PathAllDirItemInfo::clearChildren() {
   HostVec<PathSubDirItemInfo*> oldSubDirs;
   oldSubDirs.swap(subDirs);
   childrenChanged();
-  for (PathSubDirItemInfo* sub : oldSubDirs) removeEntry(sub);
+  for (PathSubDirItemInfo* sub : oldSubDirs) {
+    if (sub != nullptr) sub->unlinkAndRelease();
+  }
 
   PathPrivateDirItemInfo* oldPrivate = privateDir;
   privateDir = nullptr;

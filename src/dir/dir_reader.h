@@ -38,6 +38,9 @@ struct DirReader {
   // The host gave no listing (or none could be allocated): the walk sees
   // an empty directory, but the read must not count as current.
   bool failed = false;
+  // The entry name of the file filed last from this listing (it points
+  // into names).
+  const char* lastFiledFile = nullptr;
 
   DirReader() = default;
   DirReader(const DirReader&) = delete;
@@ -54,22 +57,5 @@ bool firstEntry(DirReader& reader);
 bool nextEntry(DirReader& reader);
 int32_t classifyDirName(const PathView* path, const char* name);
 void classifyEntry(DirReader& reader);
-
-// Entry creation; the directory kinds read the new directory at once.
-PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool confirmed,
-                          uint32_t attribute);
-void addSubDir(PathAllDirItemInfo* dir, const char* name, bool confirmed);
-void addPackageDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
-void addClassDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
-void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
-
-// First read of a newly created directory.
-void initialRead(PathAllDirItemInfo* dir, bool freeze);
-void markChildren(PathAllDirItemInfo* dir);
-void sweepChildren(PathAllDirItemInfo* dir);
-void clearChildren(PathAllDirItemInfo* dir);
-// A listed "file" turned out to be a directory: replace it by a
-// subdirectory entry of the same name.
-void convertFileToSubDir(PathFileItemInfo* file);
 
 #endif

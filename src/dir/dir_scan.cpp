@@ -1,5 +1,7 @@
 // Filing a listing's entries into a directory item: the rules per kind of
 // directory, first reads, re-reads (mark and sweep) and conversions.
+#include "dir/dir_scan.h"
+
 #include <string.h>
 
 #include "dir/child_index.h"
@@ -64,6 +66,12 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* k
           return;
         }
       }
+      if (known == nullptr) {
+        if (reader.lastFiledFile != nullptr && strcmp(reader.lastFiledFile, reader.entry) >= 0) {
+          dirFlags |= kDirFilesMayRepeat;
+        }
+        reader.lastFiledFile = reader.entry;
+      }
       addFile(this, reader.entry, confirmed, rules.filesNeverClassdef ? 2 : reader.attribute);
       if (known != nullptr) known->noteAdded(ChildFiles);
       return;
@@ -127,7 +135,7 @@ PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool c
   if (file == nullptr) return nullptr;
   bool extensionLost = extension != nullptr && file->getExtension() == nullptr;
   if (!file->named() || extensionLost || !dir->files.push_back(file)) {
-    file->discardUnfiled();
+    file->unlinkAndRelease();
     return nullptr;
   }
   dir->childrenChanged();
@@ -138,7 +146,7 @@ void addSubDir(PathAllDirItemInfo* dir, const char* name, bool confirmed) {
   PathSubDirItemInfo* sub = new PathSubDirItemInfo(dir->path, dir, name, confirmed);
   if (sub == nullptr) return;
   if (!sub->named() || !dir->subDirs.push_back(sub)) {
-    sub->discardUnfiled();
+    sub->unlinkAndRelease();
     return;
   }
   dir->childrenChanged();
@@ -152,7 +160,7 @@ void attachSpecialDir(PathAllDirItemInfo* dir, T* child, bool freeze,
                       bool (*attach)(PathAllDirItemInfo*, T*)) {
   if (child == nullptr) return;
   if (!child->named()) {  // its name could not be kept: not filed
-    child->discardUnfiled();
+    child->unlinkAndRelease();
     return;
   }
   child->retain();
@@ -224,11 +232,6 @@ void markChildren(PathAllDirItemInfo* dir) {
 
 namespace {
 
-void removeEntry(PathItemInfo* entry) {
-  entry->unlinkFromList();
-  entry->destroyIfUnused();
-}
-
 // Entries leave in one pass: removing an entry calls out to nobody, so
 // the vector may be squeezed after the pass.
 template <typename T>
@@ -238,7 +241,7 @@ void sweepEntries(PathAllDirItemInfo* dir, HostVec<T*>& items) {
     if (item == nullptr || !item->hasFlag(kItemUnseen)) continue;
     T* gone = item;
     item = nullptr;
-    removeEntry(gone);
+    gone->unlinkAndRelease();
     removed = true;
   }
   if (!removed) return;
@@ -277,8 +280,6 @@ void sweepChildren(PathAllDirItemInfo* dir) {
   }
   dir->releaseRef();
 }
-
-void clearChildren(PathAllDirItemInfo* dir) { dir->clearChildren(); }
 
 void convertFileToSubDir(PathFileItemInfo* file) {
   PathAllDirItemInfo* dir = file->parent;

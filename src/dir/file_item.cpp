@@ -16,15 +16,15 @@ bool PathFileItemInfo::splitEntryName(const char* entryName, char* base, const c
   return true;
 }
 
-PathFileItemInfo::PathFileItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
+PathFileItemInfo::PathFileItemInfo(PathView* path, PathAllDirItemInfo* parentDir,
                                    const char* baseName, const char* extension, bool confirmed,
                                    uint32_t state)
-    : PathItemInfo(ItemClass::File, owner, parentDir, baseName, confirmed) {
+    : PathItemInfo(ItemClass::File, path, parentDir, baseName, confirmed) {
   if (extension != nullptr) {
     size_t length = strlen(extension);
     if (length == 0) {
       shortExtension[0] = ':';  // a name ending in a dot
-    } else if (length <= 4) {
+    } else if (length <= kMaxShortExtensionLength) {
       memcpy(shortExtension, extension, length + 1);
     } else {
       longExtension = hostStrdup(extension);
@@ -71,9 +71,9 @@ bool PathFileItemInfo::isNamed(const char* entryName) {
          strcmp(entry + exactLength + 1, extension) == 0;
 }
 
-PathSubDirItemInfo::PathSubDirItemInfo(PathView* owner, PathAllDirItemInfo* parentDir,
+PathSubDirItemInfo::PathSubDirItemInfo(PathView* path, PathAllDirItemInfo* parentDir,
                                        const char* name, bool confirmed)
-    : PathItemInfo(ItemClass::SubDir, owner, parentDir, name, confirmed) {
+    : PathItemInfo(ItemClass::SubDir, path, parentDir, name, confirmed) {
   linkIn();
 }
 

@@ -9,10 +9,10 @@
 void* PathItemInfo::operator new(size_t size) noexcept { return hostCalloc(1, size); }
 void PathItemInfo::operator delete(void* block) { hostFree(block); }
 
-PathItemInfo::PathItemInfo(ItemClass cls, PathView* owner, PathAllDirItemInfo* parentDir,
+PathItemInfo::PathItemInfo(ItemClass cls, PathView* path, PathAllDirItemInfo* parentDir,
                            const char* name, bool confirmed)
     : itemClass(cls) {
-  path = owner;
+  this->path = path;
   parent = parentDir;
   setFlag(kItemConfirmed, confirmed);
   if (name != nullptr) {
@@ -42,9 +42,10 @@ PathItemInfo::~PathItemInfo() {
     pathDir->forgetNewItem(this);
   }
   if (nameInfo != nullptr) nameInfo->unhold();
-  PathView* owner = path;
   if (parent != nullptr) parent->releaseRef();
-  if (owner != nullptr) owner->itemDestroyed();
+  // Last: this item still counts as live while its parent goes, so the
+  // path object outlives both calls.
+  if (path != nullptr) path->itemDestroyed();
 }
 
 char* PathItemInfo::getName(char* buffer) {

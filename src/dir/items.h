@@ -10,6 +10,7 @@
 #include "bxkpath.h"
 #include "dir/name_info.h"
 #include "host/host_vec.h"
+#include "host/limits.h"
 
 class PathView;
 class PathInfo;
@@ -36,6 +37,10 @@ enum ItemFlag : uint32_t {
 // Bits of PathAllDirItemInfo::dirFlags.
 enum DirFlag : uint32_t {
   kDirStampTaken = 1u << 0,
+  // The first listing did not give the file entries in strictly rising
+  // byte order, so two file entries may carry the same name (re-reads
+  // never file a name twice).
+  kDirFilesMayRepeat = 1u << 1,
   kDirReplaceMark = 1u << 7,
 };
 
@@ -87,8 +92,10 @@ class PathItemInfo {
   bool linked() const { return (flags & kItemLinked) != 0; }
   // False when memory ran out before the item's name could be kept.
   bool named() const { return nameInfo != nullptr && nameIndex >= 0; }
-  // Takes back an item that was just created and never filed anywhere.
-  void discardUnfiled() {
+  // Takes the item out of its same-name list and destroys it unless
+  // something still holds it: an entry that leaves its directory, or an
+  // item that was just created and never filed anywhere.
+  void unlinkAndRelease() {
     unlinkFromList();
     destroyIfUnused();
   }
@@ -125,13 +132,13 @@ class PathItemInfo {
   uint32_t refCount = 0;
   uint32_t flags = 0;
   int32_t nameIndex = -1;
+  ItemClass itemClass;  // fills the word nameIndex begins
   PathItemInfo* nextSameName = nullptr;
   PathItemInfo* prevSameName = nullptr;
   PathAllDirItemInfo* parent = nullptr;
   PathNameInfo* nameInfo = nullptr;  // held while the item lives
   PathDirItemInfo* pathDir = nullptr;
   PathView* path = nullptr;
-  ItemClass itemClass;
 };
 
 class PathFileItemInfo : public PathItemInfo {
@@ -150,9 +157,9 @@ class PathFileItemInfo : public PathItemInfo {
   const char* getExtension() override;
   int nameCategory() const override;
 
-  char shortExtension[8] = {};    // 1 to 4 characters; ":" = empty extension
-  char* longExtension = nullptr;  // 5 or more characters, owned
-  uint32_t classdefState = 0;     // 0 unknown, 1 class definition, 2 not
+  char shortExtension[kShortExtensionBufferSize] = {};  // up to 4 characters; ":" = empty
+  char* longExtension = nullptr;                        // 5 or more characters, owned
+  uint32_t classdefState = 0;                           // 0 unknown, 1 class definition, 2 not
 };
 
 class PathSubDirItemInfo : public PathItemInfo {
@@ -169,9 +176,9 @@ class PathAllDirItemInfo : public PathItemInfo {
   ~PathAllDirItemInfo() override;
 
   // Files the entries of a first listing.
-  virtual void populate(DirReader& reader, bool freeze);
+  void populate(DirReader& reader, bool freeze);
   // Files the entries of a new listing of a known directory.
-  virtual void rescan(DirReader& reader, const RefreshRequest& request);
+  void rescan(DirReader& reader, const RefreshRequest& request);
   // The directory leaves the tree: event 4, children disposed, unlinked.
   virtual void dispose();
 
@@ -182,8 +189,6 @@ class PathAllDirItemInfo : public PathItemInfo {
   PathSubDirItemInfo* findSubDir(const char* name);
   PathPackageDirItemInfo* findPackageDir(const char* name);
   PathClassDirItemInfo* findClassDir(const char* name);
-  PathClassDirItemInfo* nextClassDir(PathClassDirItemInfo* after);
-  PathPackageDirItemInfo* nextPackageDir(PathPackageDirItemInfo* after);
   PathFileItemInfo* nextFileNamed(PathFileItemInfo* after, const char* name, bool exactCase);
   // Removes every child (used by disposal, rescans and hiding).
   void clearChildren();
@@ -197,7 +202,7 @@ class PathAllDirItemInfo : public PathItemInfo {
   long dirTimeStamp = 0;
   uint32_t checkCount = 0;
   int32_t dirType = 0;
-  int32_t refreshState = DirNeverRead;
+  RefreshState refreshState = DirNeverRead;
   uint32_t stampTracking = 0;
   uint32_t dirFlags = 0;
   bool disposing = false;  // dispose has begun; a second call does nothing
@@ -229,7 +234,6 @@ class PathDirItemInfo : public PathAllDirItemInfo {
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
-  void dispose() override;
 
   // Sorts every item created since the last re-sort into its list.
   void resortNewItems();

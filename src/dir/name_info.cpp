@@ -19,7 +19,7 @@ void PathNameInfo::operator delete(void* block) { hostFree(block); }
 void PathNameInfo::operator delete(void* block, size_t) { hostFree(block); }
 
 PathNameInfo::~PathNameInfo() {
-  for (size_t i = 1; i < exactNames.size(); ++i) hostFree(exactNames[i]);
+  for (char* exact : otherExacts) hostFree(exact);
   hostFree(tails);
 }
 
@@ -94,21 +94,17 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   PathNameInfo* record = static_cast<PathNameInfo*>(path->nameTable.findHashed(key.text(), hash));
   if (record != nullptr) return record;
   size_t length = strlen(name);
+  if (length > UINT16_MAX) return nullptr;  // longer than any name the library holds
   record = new (2 * (length + 1)) PathNameInfo();
   if (record == nullptr) return nullptr;
   char* text = reinterpret_cast<char*>(record + 1);
-  record->lowerName = text;
+  record->keyLength = static_cast<uint16_t>(length);
   memcpy(text, name, length + 1);
   lowerCaseInPlace(text);
-  char* firstExact = text + length + 1;
-  memcpy(firstExact, name, length + 1);
-  if (!record->exactNames.reserve(2) || !record->exactNames.push_back(firstExact)) {
-    delete record;
-    return nullptr;
-  }
+  memcpy(text + length + 1, name, length + 1);
   record->path = path;
   size_t before = path->nameTable.count();
-  path->nameTable.insertAbsent(record->lowerName, record, hash);
+  path->nameTable.insertAbsent(record->lowerName(), record, hash);
   if (path->nameTable.count() == before) {  // the entry could not be allocated
     delete record;
     return nullptr;
@@ -125,22 +121,23 @@ bool PathNameInfo::allHeadsEmpty() const {
 }
 
 int32_t PathNameInfo::internExactName(const char* exact) {
-  for (size_t i = 0; i < exactNames.size(); ++i) {
-    if (strcmp(exactNames[i], exact) == 0) return static_cast<int32_t>(i);
+  if (strcmp(exactName(0), exact) == 0) return 0;
+  for (size_t i = 0; i < otherExacts.size(); ++i) {
+    if (strcmp(otherExacts[i], exact) == 0) return static_cast<int32_t>(i + 1);
   }
   char* copy = hostStrdup(exact);
-  if (copy == nullptr || !exactNames.push_back(copy)) {
+  if (copy == nullptr || !otherExacts.push_back(copy)) {
     hostFree(copy);
     return -1;
   }
-  return static_cast<int32_t>(exactNames.size() - 1);
+  return static_cast<int32_t>(otherExacts.size());
 }
 
 void PathNameInfo::releaseIfUnused() {
   if (!allHeadsEmpty()) return;
   if (inTable) {
     inTable = false;
-    if (path != nullptr) path->nameTable.erase(lowerName);
+    if (path != nullptr) path->nameTable.erase(lowerName());
   }
   if (holdCount == 0) delete this;
 }

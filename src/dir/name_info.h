@@ -34,7 +34,7 @@ class PathNameInfo {
   static void operator delete(void* block);
   static void operator delete(void* block, size_t extra);
 
-  virtual ~PathNameInfo();
+  ~PathNameInfo();
 
   // Finds or creates the record of name in the path's table; null when
   // memory runs out.
@@ -46,12 +46,16 @@ class PathNameInfo {
   PathItemInfo*& head(int category) { return heads[kStorageSlot[category]]; }
   PathItemInfo* head(int category) const { return heads[kStorageSlot[category]]; }
   bool allHeadsEmpty() const;
-  // Index of exact in the exact-name list, appending a copy when absent;
-  // -1 when memory runs out.
+  // Index of exact among the name's letter-case variants, adding a copy
+  // when absent; -1 when memory runs out.
   int32_t internExactName(const char* exact);
+  // The variant of that index ("" for none); 0 is the first one seen.
   const char* exactName(int32_t index) const {
-    return index >= 0 && static_cast<size_t>(index) < exactNames.size() ? exactNames[index] : "";
+    if (index == 0) return lowerName() + keyLength + 1;
+    return index > 0 && static_cast<size_t>(index) <= otherExacts.size() ? otherExacts[index - 1]
+                                                                         : "";
   }
+  size_t exactNameCount() const { return 1 + otherExacts.size(); }
 
   // Called after an unlink: erases and destroys the record once all lists
   // are empty. Holders (search iterators) keep it allocated until they let
@@ -60,8 +64,12 @@ class PathNameInfo {
   void hold() { ++holdCount; }
   void unhold();
 
-  HostVec<char*> exactNames;  // [0] lives in this block; the others are owned copies
-  char* lowerName = nullptr;  // in this block; the table key
+  // The table key (the lower-cased name) and the first letter-case variant
+  // follow the record in its block, each with its NUL.
+  const char* lowerName() const { return reinterpret_cast<const char*>(this + 1); }
+  // Further letter-case variants, owned copies; most names have none, and
+  // an empty vector holds no block.
+  HostVec<char*> otherExacts;
   PathItemInfo* heads[kNameCategoryCount] = {};
   // Last item of each list, by category, kept once some list of the name
   // holds two items (most names never do): a directory added at the end of
@@ -74,6 +82,7 @@ class PathNameInfo {
   void keepTails();
   PathView* path = nullptr;
   uint32_t holdCount = 0;
+  uint16_t keyLength = 0;  // of lowerName(), NUL not counted
   bool inTable = false;
 
   // Heads are stored in the order 10, 0, 3, 6, 5, 4, 1, 2, 7, 8, 9.

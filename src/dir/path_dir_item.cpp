@@ -7,19 +7,19 @@
 #include "host/host.h"
 #include "names/path_strings.h"
 
-PathDirItemInfo::PathDirItemInfo(PathView* owner, const char* fullNameValue, const char* simpleName,
+PathDirItemInfo::PathDirItemInfo(PathView* path, const char* fullNameValue, const char* simpleName,
                                  int32_t listPosition, ItemClass cls)
-    : PathAllDirItemInfo(cls, owner, nullptr, simpleName, true, kpDirPath) {
+    : PathAllDirItemInfo(cls, path, nullptr, simpleName, true, kpDirPath) {
   pathDir = this;
   memberCount = 1;
   position = listPosition;
   fullNameText = hostStrdup(fullNameValue);
-  preFrozen = owner->startsFrozen(fullNameValue);
+  preFrozen = path->startsFrozen(fullNameValue);
   linkIn();
 }
 
-PathDirItemInfo::PathDirItemInfo(PathView* owner)
-    : PathAllDirItemInfo(ItemClass::NullDir, owner, nullptr, nullptr, true, kpDirNone) {
+PathDirItemInfo::PathDirItemInfo(PathView* path)
+    : PathAllDirItemInfo(ItemClass::NullDir, path, nullptr, nullptr, true, kpDirNone) {
   pathDir = this;
   memberCount = 1;
   position = -1;
@@ -39,8 +39,6 @@ char* PathDirItemInfo::getName(char* buffer) {
 bool PathDirItemInfo::isNamed(const char* entryName) {
   return strcmp(fullNameText ? fullNameText : "", entryName ? entryName : "") == 0;
 }
-
-void PathDirItemInfo::dispose() { PathAllDirItemInfo::dispose(); }
 
 Membership* PathDirItemInfo::membershipFor(PathInfo* list) {
   for (Membership& m : memberships) {
@@ -94,11 +92,11 @@ void resortDirTree(PathAllDirItemInfo* dir) {
 
 void PathDirItemInfo::resortTree() { resortDirTree(this); }
 
-PathRelativeDirItemInfo::PathRelativeDirItemInfo(PathView* owner, const char* fullNameValue,
+PathRelativeDirItemInfo::PathRelativeDirItemInfo(PathView* path, const char* fullNameValue,
                                                  const char* simpleName, int32_t listPosition)
-    : PathDirItemInfo(owner, fullNameValue, simpleName, listPosition, ItemClass::RelativeDir) {}
+    : PathDirItemInfo(path, fullNameValue, simpleName, listPosition, ItemClass::RelativeDir) {}
 
-NullDirItemInfo::NullDirItemInfo(PathView* owner) : PathDirItemInfo(owner) {}
+NullDirItemInfo::NullDirItemInfo(PathView* path) : PathDirItemInfo(path) {}
 
 void NullDirItemInfo::dispose() {
   setFlag(kItemLinked, false);

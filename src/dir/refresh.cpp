@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "dir/dir_reader.h"
+#include "dir/dir_scan.h"
 #include "dir/items.h"
 #include "dir/path_view.h"
 #include "host/limits.h"
@@ -22,7 +23,7 @@ constexpr uint32_t kTrackingStopped = 5;
 
 }  // namespace
 
-int32_t settledState(bool frozen, const DirReader& reader) {
+RefreshState settledState(bool frozen, const DirReader& reader) {
   if (frozen) return DirFrozen;
   // A listing the host could not give was read as empty; the directory
   // stays due for a re-read, so the next refresh lists it again instead of
@@ -96,7 +97,7 @@ bool hasChanged(PathAllDirItemInfo* dir) {
 
 void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
   if ((dir->dirFlags & kDirStampTaken) == 0) {
-    int32_t state = dir->refreshState;
+    RefreshState state = dir->refreshState;
     checkStamp(dir);
     dir->refreshState = state;
   }
@@ -116,7 +117,7 @@ void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
 bool refreshDir(PathAllDirItemInfo* dir, RefreshRequest& request) {
   if (request.type == kpRefreshDefault) request.type = kpRefreshIfChanged;
   dir->retain();  // host callbacks and listeners may remove the directory
-  int32_t s0 = dir->refreshState;
+  RefreshState s0 = dir->refreshState;
   bool descend = true;
   bool result = false;
   if (s0 != DirStale) {
@@ -169,14 +170,14 @@ void refreshTree(PathAllDirItemInfo* dir, kpDirRefreshType type) {
   dir->releaseRef();
 }
 
-void setChangedState(PathAllDirItemInfo* dir, int32_t state) {
+void setChangedState(PathAllDirItemInfo* dir, RefreshState state) {
   if (dirTypeOf(dir) == kpDirNone) return;
   if (dir->refreshState == DirCurrent || dir->refreshState == DirUnverified) {
     dir->refreshState = state;
   }
 }
 
-void setTreeChangedState(PathAllDirItemInfo* dir, int32_t state) {
+void setTreeChangedState(PathAllDirItemInfo* dir, RefreshState state) {
   setChangedState(dir, state);
   for (PathPackageDirItemInfo* package : dir->packageDirs) setTreeChangedState(package, state);
   for (PathClassDirItemInfo* cls : dir->classDirs) setTreeChangedState(cls, state);

@@ -92,7 +92,7 @@ bool kpIsFrozen(const kpDir& dir) {
 bool kpSetDirChanged(kpDir dir) {
   PathAllDirItemInfo* item = dir.get();
   if (dirTypeOf(item) == kpDirNone) return false;
-  int32_t before = item->refreshState;
+  RefreshState before = item->refreshState;
   setChangedState(item, DirStale);
   return before != item->refreshState;
 }

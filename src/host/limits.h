@@ -25,5 +25,33 @@ constexpr size_t kMaxTildeUserName = 8;
 constexpr size_t kUserDbScratchSize = 1024;
 // Lower-cased lookup keys up to this size (NUL included) stay on the stack.
 constexpr size_t kStackKeyBufferSize = 128;
+// A file entry keeps extensions of up to kMaxShortExtensionLength
+// characters inside itself (its buffer is padded to a word).
+constexpr size_t kMaxShortExtensionLength = 4;
+constexpr size_t kShortExtensionBufferSize = 8;
+// A search keeps names up to this size (with two NULs) and up to this many
+// extensions of this much text (NULs included) inside itself.
+constexpr size_t kSearchInlineNameSize = 128;
+constexpr size_t kSearchInlineExtensionCount = 4;
+constexpr size_t kSearchInlineExtensionText = 32;
+// The stack room a one-shot lookup builds its search in.
+constexpr size_t kSearchRoomSize = 1024;
+// Room for the longest failure text of directory-name normalisation.
+constexpr size_t kNormalizeFailureTextRoom = 64;
+// A re-read's index of a directory's children: vectors shorter than this
+// are scanned (an index would not pay for itself); tables start with this
+// many slots and stay at most half full.
+constexpr size_t kChildIndexMinSize = 8;
+constexpr size_t kChildTableMinSlots = 16;
+
+// Toolbox cache files: the longest file name a cache is written to (the
+// system's path limit), temporary names tried before a write gives up, and
+// how much of the target's name a temporary name keeps.
+constexpr size_t kCacheFileNameBufferSize = 4096;
+constexpr unsigned kMaxCacheTempAttempts = 100;
+constexpr size_t kMaxCacheTempBaseLength = 200;
+// A line of a cache file, its newline included; a longer line is an error.
+constexpr size_t kMaxCacheLineLength = 4095;
+constexpr size_t kCacheLineBufferSize = kMaxCacheLineLength + 1;
 
 #endif

@@ -19,9 +19,6 @@ namespace {
 const char kNameTooLong[] = "Directory name too long";
 const char kNoMemory[] = "Not enough memory to add directory";
 
-// Room for the longest failure text above.
-constexpr size_t kFailureTextRoom = 64;
-
 bool isListSeparator(char c) { return c == ':' || c == ';'; }
 
 // How many bytes of name a message quotes: at most kMaxQuotedNameLength,
@@ -39,8 +36,8 @@ size_t quotedLength(const char* name) {
 // "<failure>: <name>" handed to send with no argument, so that a '%' in the
 // name is passed on as it is.
 void reportFailure(void (*send)(const char*, const char*), const char* failure, const char* name) {
-  char text[kFailureTextRoom + 2 + kMaxQuotedNameLength + 1];
-  size_t failureLength = strnlen(failure, kFailureTextRoom);
+  char text[kNormalizeFailureTextRoom + 2 + kMaxQuotedNameLength + 1];
+  size_t failureLength = strnlen(failure, kNormalizeFailureTextRoom);
   size_t nameLength = quotedLength(name);
   memcpy(text, failure, failureLength);
   memcpy(text + failureLength, ": ", 2);

@@ -2,7 +2,7 @@
 #include <string.h>
 
 #include "bxkpath.h"
-#include "dir/dir_reader.h"
+#include "dir/dir_scan.h"
 #include "dir/items.h"
 #include "dir/refresh.h"
 #include "host/host.h"
@@ -86,7 +86,7 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
     PathDirItemInfo* item = new PathDirItemInfo(path, normalized, pathDirKey(normalized), 0);
     kpFreeNormalizedDirName(normalized);
     if (item != nullptr && (!item->named() || item->fullNameText == nullptr)) {
-      item->discardUnfiled();  // out of memory
+      item->unlinkAndRelease();  // out of memory
       item = nullptr;
     }
     if (item == nullptr) {
@@ -96,7 +96,7 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
     item->retain();
     if (path->valid) path->notifyListeners(kpEventCWDChanging, path->nullDir());
     if (!path->valid) {  // a listener removed the path
-      item->discardUnfiled();
+      item->unlinkAndRelease();
       item->releaseRef();
       return nullptr;
     }
@@ -120,7 +120,7 @@ const char* PathInfo::setCurrentDir(const char* dirName) {
       // A listener of the old directory's removal changed the current
       // directory again (or removed the path): that change stands, and
       // this directory, never announced, is dropped quietly.
-      item->discardUnfiled();
+      item->unlinkAndRelease();
       item->releaseRef();
       return nullptr;
     }

@@ -94,7 +94,7 @@ kpDir kpSetDirRemoved(kpPath path, const char* name) {
 
 namespace {
 
-void markAll(kpPath& path, int32_t state) {
+void markAll(kpPath& path, RefreshState state) {
   PathInfo* list = path.get()->activeList();
   if (list == nullptr) return;
   for (size_t i = 0; i < list->dirs.size(); ++i) setTreeChangedState(list->dirs[i], state);

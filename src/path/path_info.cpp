@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "bxkpath.h"
-#include "dir/dir_reader.h"
+#include "dir/dir_scan.h"
 #include "dir/items.h"
 #include "host/host.h"
 #include "host/limits.h"
@@ -115,7 +115,7 @@ PathDirItemInfo* PathInfo::addDir(const char* dirName, bool atBeginning, bool fr
   }
   if (item == nullptr) return nullptr;
   if (!item->named() || item->fullNameText == nullptr) {  // out of memory
-    item->discardUnfiled();
+    item->unlinkAndRelease();
     return nullptr;
   }
   item->retain();  // the caller's reference

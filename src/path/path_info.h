@@ -29,9 +29,9 @@ class PathInfo {
   // Makes name (null: the process's directory) the current directory;
   // null on success, else the failure text.
   virtual const char* setCurrentDir(const char* name);
-  virtual PathDirItemInfo* addDir(const char* name, bool atBeginning, bool freeze);
-  virtual void removeDir(PathDirItemInfo* dir);
-  virtual void removeDirByName(const char* name);
+  PathDirItemInfo* addDir(const char* name, bool atBeginning, bool freeze);
+  void removeDir(PathDirItemInfo* dir);
+  void removeDirByName(const char* name);
 
   // Removes every directory, last first.
   void clear();

@@ -33,9 +33,9 @@ class PathMgr : public PathView {
           bool suppressChangeNotify);
   ~PathMgr() override;
   // Called when the last handle goes.
-  virtual void deleteSelf();
+  void deleteSelf();
   // Adds a normalised directory name to the list at cwdListIndex.
-  virtual PathDirItemInfo* addDir(const char* name, bool atBeginning);
+  PathDirItemInfo* addDir(const char* name, bool atBeginning);
 
   // Removal: event 9, unregistering, dropping lists, items and name records.
   void teardown();

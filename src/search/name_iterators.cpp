@@ -13,7 +13,7 @@
 // successor is where the walk stands now); when it has left too, the walk
 // of that list ends there and goes on with the next list. Restarting from
 // the list head instead would return entries a second time.
-#include "dir/dir_reader.h"
+#include "dir/dir_scan.h"
 #include "host/host.h"
 #include "host/limits.h"
 #include "names/path_strings.h"

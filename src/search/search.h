@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "bxkpath.h"
+#include "host/limits.h"
 
 class PathMgr;
 class PathAllDirItemInfo;
@@ -78,7 +79,7 @@ class kpSearch {
 // never handed to kpDestroySearch. A room holds one search at a time.
 class SearchRoom {
  public:
-  static constexpr size_t kSize = 1024;
+  static constexpr size_t kSize = kSearchRoomSize;
 
   SearchRoom() = default;
   SearchRoom(const SearchRoom&) = delete;

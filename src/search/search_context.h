@@ -9,6 +9,7 @@
 
 #include "bxkpath.h"
 #include "host/host_vec.h"
+#include "host/limits.h"
 #include "search/candidate_test.h"
 #include "search/iterators.h"
 #include "search/search.h"
@@ -38,9 +39,9 @@ class kpSearchContextI : public kpSearch {
 
   // Names and extension lists that fit are kept inside the search; longer
   // ones take one heap block each.
-  static constexpr size_t kInlineNameSize = 128;  // the name and its two NULs
-  static constexpr size_t kInlineExtensionCount = 4;
-  static constexpr size_t kInlineExtensionText = 32;  // the copies with their NULs
+  static constexpr size_t kInlineNameSize = kSearchInlineNameSize;  // the name and two NULs
+  static constexpr size_t kInlineExtensionCount = kSearchInlineExtensionCount;
+  static constexpr size_t kInlineExtensionText = kSearchInlineExtensionText;  // with NULs
 
   // ---- Candidate acceptance (also used directly by tests).
   // The shared candidate test (candidate_test.h) with this search's name,

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include "host/host.h"
-
 namespace bxtest {
 
 namespace {
@@ -44,10 +42,10 @@ void MemHost::reset() {
   nodes_.clear();
   nodes_["/"].directory = true;
   entryWords_.clear();
-  changed();
+  ready_.clear();
   dotEntries_ = true;
   attributesByDefault_ = false;
-  plainMalloc_ = false;
+  allocator_ = malloc;
   unknownReadable_ = false;
   realChdir_ = false;
   chdirFails_ = false;
@@ -103,8 +101,12 @@ MemHost::Node& MemHost::ensure(const std::string& k, bool directory) {
   std::string parent = parentOf(k);
   if (!parent.empty()) {
     Node& up = ensure(parent, true);
-    up.directory = true;
+    if (!up.directory) {
+      up.directory = true;
+      listingChanged(parentOf(parent));
+    }
     up.children.push_back(baseOf(k));
+    listingChanged(parent);
   }
   Node& node = nodes_[k];
   node.directory = directory;
@@ -114,15 +116,17 @@ MemHost::Node& MemHost::ensure(const std::string& k, bool directory) {
 // ---- The tree.
 
 MemHost& MemHost::addDir(const std::string& name, long mtime) {
-  changed();
-  Node& node = ensure(key(name), true);
-  node.directory = true;
+  std::string k = key(name);
+  Node& node = ensure(k, true);
+  if (!node.directory) {
+    node.directory = true;  // a file becomes a directory: its word changes
+    listingChanged(parentOf(k));
+  }
   node.mtime = mtime;
   return *this;
 }
 
 MemHost& MemHost::addFile(const std::string& name, long mtime) {
-  changed();
   ensure(key(name), false).mtime = mtime;
   return *this;
 }
@@ -144,15 +148,14 @@ MemHost& MemHost::addTree(const std::vector<std::string>& names) {
 
 MemHost& MemHost::setDirFiles(const std::string& dir, const std::vector<std::string>& files,
                               long mtime) {
-  changed();
   std::string k = key(dir);
-  Node& node = ensure(k, true);
-  node.directory = true;
-  node.mtime = mtime;
+  addDir(k, mtime);
   std::vector<std::string> old;
-  old.swap(node.children);
+  old.swap(nodes_.at(k).children);
   for (const std::string& child : old) eraseSubtree(childOf(k, child));
   for (const std::string& file : files) ensure(childOf(k, file), false);
+  // Ready now, so that a timed read of it only copies.
+  readyListing(k, nodes_.at(k));
   return *this;
 }
 
@@ -162,17 +165,19 @@ void MemHost::eraseSubtree(const std::string& k) {
   std::vector<std::string> children = it->second.children;
   for (const std::string& child : children) eraseSubtree(childOf(k, child));
   nodes_.erase(k);
+  listingChanged(k);
 }
 
 void MemHost::remove(const std::string& name) {
   std::string k = key(name);
   if (k == "/" || nodes_.find(k) == nodes_.end()) return;
-  changed();
   eraseSubtree(k);
-  Node* parent = find(parentOf(k));
+  std::string parentKey = parentOf(k);
+  Node* parent = find(parentKey);
   if (parent != nullptr) {
     auto& c = parent->children;
     c.erase(std::remove(c.begin(), c.end(), baseOf(k)), c.end());
+    listingChanged(parentKey);
   }
 }
 
@@ -219,28 +224,30 @@ void MemHost::setRelativeBase(const std::string& base) { relativeBase_ = base; }
 // ---- Listings.
 
 void MemHost::setDotEntries(bool on) {
-  changed();
+  ready_.clear();
   dotEntries_ = on;
 }
 
 void MemHost::setAttributesByDefault(bool on) {
-  changed();
+  ready_.clear();
   attributesByDefault_ = on;
 }
 
 void MemHost::setAttributes(const std::string& dir, bool on) {
-  changed();
+  listingChanged(key(dir));
   if (Node* node = findOrComplain(dir, "setAttributes")) node->attributes = on ? 1 : 0;
 }
 
 void MemHost::setEntryAttribute(const std::string& entry, unsigned short word) {
-  changed();
-  entryWords_[key(entry)] = word;
+  std::string k = key(entry);
+  listingChanged(parentOf(k));
+  entryWords_[k] = word;
 }
 
 void MemHost::clearEntryAttribute(const std::string& entry) {
-  changed();
-  entryWords_.erase(key(entry));
+  std::string k = key(entry);
+  listingChanged(parentOf(k));
+  entryWords_.erase(k);
 }
 
 MemHost& MemHost::addDirListedAsFile(const std::string& name, long mtime) {
@@ -253,10 +260,15 @@ void MemHost::setListingFails(const std::string& dir, bool fails) {
   if (Node* node = findOrComplain(dir, "setListingFails")) node->listingFails = fails;
 }
 
-void MemHost::setPlainMallocListings(bool on) { plainMalloc_ = on; }
+void MemHost::setListingAllocator(ListingAllocator allocator) { allocator_ = allocator; }
 
 bool MemHost::attributesOn(const Node& node) const {
   return node.attributes < 0 ? attributesByDefault_ : node.attributes != 0;
+}
+
+bool MemHost::listsWords(const std::string& dir) const {
+  const Node* node = find(dir);
+  return node != nullptr && node->directory && attributesOn(*node);
 }
 
 std::vector<std::string> MemHost::listing(const std::string& dir) const {
@@ -331,14 +343,13 @@ char* MemHost::readDirectory(kpPath, const char* dirName, unsigned short** attri
   if (!node.directory || node.listingFails || node.access != kpDirAccessible) return nullptr;
   const ReadyListing& ready = host.readyListing(k, node);
   size_t size = ready.names.size();
-  char* buffer = static_cast<char*>(host.plainMalloc_ ? malloc(size) : hostMalloc(size));
+  char* buffer = static_cast<char*>(host.allocator_(size));
   if (buffer == nullptr) return nullptr;
   ++host.listingBlocks_;
   memcpy(buffer, ready.names.data(), size);
   if (attributes != nullptr && ready.withWords) {
     size_t bytes = (ready.words.empty() ? 1 : ready.words.size()) * sizeof(unsigned short);
-    auto* array =
-        static_cast<unsigned short*>(host.plainMalloc_ ? malloc(bytes) : hostMalloc(bytes));
+    auto* array = static_cast<unsigned short*>(host.allocator_(bytes));
     if (array != nullptr) {
       ++host.listingBlocks_;
       std::copy(ready.words.begin(), ready.words.end(), array);

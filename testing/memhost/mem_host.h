@@ -5,9 +5,14 @@
 // reached through MemHost::current(). Names are absolute; a trailing '/' is
 // ignored; missing parent directories are created; "/" always exists.
 // Listings hold "." and ".." (unless switched off), then the entries in
-// insertion order, in buffers from the library's allocator (plain malloc on
-// request). A ready listing is kept per directory until the tree changes,
-// so a listing costs a copy, as a host with a warm cache would.
+// insertion order, in buffers from malloc or the allocator the caller sets
+// (the tests set the library's own, so that its block counts balance). A
+// ready listing is kept per directory until that directory changes, so a
+// listing costs a copy, as a host with a warm cache would.
+//
+// Only the library's public interface is used, so the host serves a
+// program linked with the shared library as well as one linked with the
+// static library and its internals.
 //
 // The counting layer (host_layer.h) wraps these callbacks to count, log and
 // slow down calls.
@@ -49,7 +54,7 @@ class MemHost {
   MemHost& addTree(std::initializer_list<std::string> names);
   MemHost& addTree(const std::vector<std::string>& names);
   // A directory holding exactly these files (time stamp 0), in this order;
-  // whatever it held before goes.
+  // whatever it held before goes. Its listing is made ready at once.
   MemHost& setDirFiles(const std::string& dir, const std::vector<std::string>& files, long mtime);
   // Removes a file, or a directory with everything below it.
   void remove(const std::string& name);
@@ -91,10 +96,14 @@ class MemHost {
   MemHost& addDirListedAsFile(const std::string& name, long mtime = 0);
   // readDirectory answers null for this directory.
   void setListingFails(const std::string& dir, bool fails);
-  void setPlainMallocListings(bool on);
-  // The names (and words) readDirectory would give now.
+  // Where listing buffers come from (malloc until set).
+  using ListingAllocator = void* (*)(std::size_t);
+  void setListingAllocator(ListingAllocator allocator);
+  // The names (and words) readDirectory would give now, and whether it
+  // gives words at all.
   std::vector<std::string> listing(const std::string& dir) const;
   std::vector<unsigned short> listingAttributes(const std::string& dir) const;
+  bool listsWords(const std::string& dir) const;
   // Buffers (names and attribute arrays) handed out by readDirectory.
   std::size_t listingBlocksHandedOut() const { return listingBlocks_; }
 
@@ -156,10 +165,10 @@ class MemHost {
   void eraseSubtree(const std::string& key);
   bool attributesOn(const Node& node) const;
   const ReadyListing& readyListing(const std::string& key, const Node& node);
-  // Every change of the tree or of a listing option drops the ready
-  // listings.
-  void changed() {
-    if (!ready_.empty()) ready_.clear();
+  // A change of a directory's entries or of their words drops its ready
+  // listing; a change of a listing option drops them all.
+  void listingChanged(const std::string& dirKey) {
+    if (!ready_.empty()) ready_.erase(dirKey);
   }
 
   std::unordered_map<std::string, Node> nodes_;
@@ -167,7 +176,7 @@ class MemHost {
   std::unordered_map<std::string, ReadyListing> ready_;
   bool dotEntries_ = true;
   bool attributesByDefault_ = false;
-  bool plainMalloc_ = false;
+  ListingAllocator allocator_ = nullptr;
   bool unknownReadable_ = false;
   bool realChdir_ = false;
   bool chdirFails_ = false;

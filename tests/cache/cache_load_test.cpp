@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <ostream>
 #include <string>
@@ -31,6 +32,24 @@ const std::string kSigBody =
 
 class CacheLoad : public CacheTest {};
 
+// A node's entries as "letter name|" in listing order.
+std::string entriesOf(const CacheTree& tree, CacheNodeId node) {
+  std::string text;
+  tree.forEachEntry(node, [&text](const char* name, char letter) {
+    text += std::string(1, letter) + " " + name + "|";
+  });
+  return text;
+}
+
+// A node's listing as the readDirectory callback hands it over.
+std::string listingOf(const CacheTree& tree, CacheNodeId node) {
+  size_t length = 0;
+  char* listing = tree.copyListing(node, nullptr, &length);
+  std::string text(listing, length);
+  hostFree(listing);
+  return text;
+}
+
 TEST_F(CacheLoad, BuildsOneNodePerElementWithListingsInFileOrder) {
   kpPath path = makePath();
   kpUseToolboxCache(path, wrappedCacheFile(kSigBody).c_str(), "/r", false);
@@ -43,18 +62,19 @@ TEST_F(CacheLoad, BuildsOneNodePerElementWithListingsInFileOrder) {
   EXPECT_EQ(s.toolboxPrefixLength, 11);
   EXPECT_EQ(s.cachedDirCount, 2);
   ASSERT_NE(s.cacheRoot, nullptr);
-  EXPECT_STREQ(s.cacheRoot->name, "CachePath");
-  CacheNode* sig = s.cacheRoot->firstChild;
-  ASSERT_NE(sig, nullptr);
-  EXPECT_STREQ(sig->name, "sig");
-  EXPECT_EQ(sig->nextSibling, nullptr);
-  ASSERT_NE(sig->firstChild, nullptr);
-  EXPECT_STREQ(sig->firstChild->name, "sig/@filt");
-  EXPECT_EQ(sig->kindCount, 3u);
-  EXPECT_EQ(std::string(sig->kinds, sig->kindCount), "DFd");
-  EXPECT_EQ(std::string(sig->listing, sig->listingLength), std::string("@filt\0a.k\0sub\0\0", 15));
-  EXPECT_EQ(std::string(s.cacheRoot->listing, s.cacheRoot->listingLength),
-            std::string("sig\0\0", 5));
+  const CacheTree& tree = *s.cacheRoot;
+  EXPECT_EQ(tree.nodeCount(), 3u);
+  EXPECT_STREQ(tree.name(kCacheRootNode), "CachePath");
+  CacheNodeId sig = tree.firstChild(kCacheRootNode);
+  ASSERT_NE(sig, kNoCacheNode);
+  EXPECT_STREQ(tree.name(sig), "sig");
+  EXPECT_EQ(tree.nextSibling(sig), kNoCacheNode);
+  ASSERT_NE(tree.firstChild(sig), kNoCacheNode);
+  EXPECT_STREQ(tree.name(tree.firstChild(sig)), "sig/@filt");
+  EXPECT_EQ(entriesOf(tree, sig), "D @filt|F a.k|d sub|");
+  EXPECT_EQ(entriesOf(tree, kCacheRootNode), "D sig|");
+  EXPECT_EQ(listingOf(tree, sig), std::string("@filt\0a.k\0sub\0\0", 15));
+  EXPECT_EQ(listingOf(tree, kCacheRootNode), std::string("sig\0\0", 5));
 
   Listing listing = readThrough(path, "/r/toolbox/sig");
   EXPECT_EQ(listing.names, (std::vector<std::string>{"@filt", "a.k", "sub"}));
@@ -90,25 +110,25 @@ TEST_F(CacheLoad, EntryLettersGiveTheirAttributeWords) {
 TEST_F(CacheLoad, AnElementWithoutEntriesHasAnEmptyListing) {
   kpPath path = makePath();
   kpUseToolboxCache(path, wrappedCacheFile("<D name=\"e\">\n</D>\n").c_str(), "/r", false);
-  CacheNode* e = toolboxCache().cacheRoot->firstChild;
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->listingLength, 2u);
-  EXPECT_EQ(std::string(e->listing, 2), std::string("\0\0", 2));
+  const CacheTree& tree = *toolboxCache().cacheRoot;
+  CacheNodeId e = tree.firstChild(kCacheRootNode);
+  ASSERT_NE(e, kNoCacheNode);
+  EXPECT_EQ(listingOf(tree, e), std::string("\0\0", 2));
   Listing listing = readThrough(path, "/r/toolbox/e");
   EXPECT_FALSE(listing.null);
   EXPECT_TRUE(listing.names.empty());
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/r/toolbox/e"), 0u);
 }
 
-TEST_F(CacheLoad, BackslashesInNamesReadAsSlashes) {
+TEST_F(CacheLoad, BackslashesInDirectoryNamesReadAsSlashes) {
   kpPath path = makePath();
   kpUseToolboxCache(
       path,
-      wrappedCacheFile("<D name=\"sig\">\n<D name=\"sig\\@filt\">\n<F name=\"a\\b\"/>\n"
+      wrappedCacheFile("<D name=\"sig\">\n<D name=\"sig\\@filt\">\n<F name=\"a.k\"/>\n"
                        "</D>\n</D>\n")
           .c_str(),
       "/r", false);
-  EXPECT_EQ(readThrough(path, "/r/toolbox/sig/@filt").names, (std::vector<std::string>{"a/b"}));
+  EXPECT_EQ(readThrough(path, "/r/toolbox/sig/@filt").names, (std::vector<std::string>{"a.k"}));
   EXPECT_EQ(readThrough(path, "/r/toolbox/sig").names, (std::vector<std::string>{"@filt"}));
 }
 
@@ -158,7 +178,7 @@ TEST_F(CacheLoad, ANameOf1280CharactersIsAccepted) {
   EXPECT_EQ(readThrough(path, "/r/toolbox/a").names, (std::vector<std::string>{longName}));
 }
 
-TEST_F(CacheLoad, ManyEntriesGrowTheBuffersBeyondOneStep) {
+TEST_F(CacheLoad, ManyEntriesAreAllListedInFileOrder) {
   std::string body = "<D name=\"big\">\n";
   std::vector<std::string> names;
   for (int i = 0; i < 400; ++i) {
@@ -168,29 +188,34 @@ TEST_F(CacheLoad, ManyEntriesGrowTheBuffersBeyondOneStep) {
   body += "</D>\n";
   kpPath path = makePath();
   kpUseToolboxCache(path, wrappedCacheFile(body).c_str(), "/r", false);
-  CacheNode* big = toolboxCache().cacheRoot->firstChild;
-  ASSERT_NE(big, nullptr);
-  EXPECT_EQ(big->kindCount, 400u);
-  EXPECT_EQ(big->listingCapacity % kCacheBufferStep, 0u);
-  EXPECT_GT(big->listingCapacity, kCacheBufferStep);
-  EXPECT_GE(big->listingCapacity, big->listingLength);
-  EXPECT_EQ(big->kindsCapacity, kCacheBufferStep);
+  const CacheTree& tree = *toolboxCache().cacheRoot;
+  CacheNodeId big = tree.firstChild(kCacheRootNode);
+  ASSERT_NE(big, kNoCacheNode);
+  EXPECT_EQ(tree.entryCount(big), 400u);
   EXPECT_EQ(readThrough(path, "/r/toolbox/big").names, names);
 }
 
 // ---- Failures.
 
+// What stands at the cache file's name when it is not a file of text.
+enum class Special { None, Fifo, Directory, Device };
+
 struct FailureCase {
   const char* name;
-  std::string text;     // the whole file; unused when missing
-  bool missing;         // no file at all
-  std::string message;  // the parser's own message, empty for none
-  bool beforeParsing;   // failed before the first '>': an earlier tree stays
+  std::string text;                 // the whole file; unused when missing
+  bool missing;                     // no file at all
+  std::string message;              // the parser's own message, empty for none
+  bool beforeParsing;               // failed before the first '>': an earlier tree stays
+  Special special = Special::None;  // something that is not a regular file
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 std::string header() { return kHeader; }
+std::string unexpected(int line) {
+  return "Found unexpected tokens (line " + std::to_string(line) +
+         ") while loading toolbox cache.\n";
+}
 
 std::vector<FailureCase> failureCases() {
   return {
@@ -229,6 +254,36 @@ std::vector<FailureCase> failureCases() {
       {"FFAfterLessThan", header() + "\n<\xff\n" + kTrailer, false,
        "Encountered unexpected end-of-file (line 3) while loading toolbox cache.\n", false},
       {"FFBeforeLessThan", header() + "\xff<F name=\"a\"/>\n" + kTrailer, false, "", false},
+      // Not a cache file at all: nothing is read from these, and opening
+      // them does not block.
+      {"Fifo", "", true, "", true, Special::Fifo},
+      {"Directory", "", true, "", true, Special::Directory},
+      {"Device", "", true, "", true, Special::Device},
+      // A NUL byte or a line longer than the limit ends the reading there,
+      // whatever follows.
+      {"NulInName",
+       header() + "<D name=\"a\">\n<F name=\"a" + std::string(1, '\0') + "b\"/>\n</D>\n" + kTrailer,
+       false, unexpected(3), false},
+      {"NulBeforeAGoodBody", header() + std::string(1, '\0') + kSigBody + kTrailer, false,
+       unexpected(2), false},
+      {"NulInTheHeader", "<Brisantex" + std::string(1, '\0') + ">\n" + kSigBody + kTrailer, false,
+       unexpected(1), true},
+      {"LongLineBeforeAGoodBody",
+       header() + "<D name=\"a\">" + std::string(kMaxCacheLineLength, ' ') + "\n</D>\n" + kSigBody +
+           kTrailer,
+       false, unexpected(2), false},
+      {"LongFirstLine", std::string(kMaxCacheLineLength, 'x') + header() + kSigBody + kTrailer,
+       false, unexpected(1), true},
+      // An entry is one name in its directory; a separator would file it
+      // elsewhere.
+      {"SlashInEntryName",
+       header() + "<D name=\"a\">\n<F name=\"x/../../etc/shadow.k\"/>\n</D>\n" + kTrailer, false,
+       unexpected(3), false},
+      {"BackslashInEntryName",
+       header() + "<D name=\"a\">\n<C name=\"x\\..\\shadow.k\"/>\n</D>\n" + kTrailer, false,
+       unexpected(3), false},
+      {"SlashInSubdirectoryEntry", header() + "<d name=\"sub/dir\"/>\n" + kTrailer, false,
+       unexpected(2), false},
   };
 }
 
@@ -236,6 +291,19 @@ class CacheLoadFailure : public CacheTest, public ::testing::WithParamInterface<
  protected:
   std::string failingFile() {
     const FailureCase& c = GetParam();
+    switch (c.special) {
+      case Special::Fifo: {
+        std::string fifo = temp_ / "fifo.cache";
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        return fifo;
+      }
+      case Special::Directory:
+        return temp_.makeDir("dir.cache");
+      case Special::Device:
+        return "/dev/zero";
+      case Special::None:
+        break;
+    }
     if (c.missing) return temp_ / "no-such.cache";
     return cacheFile(c.text, "failing.cache");
   }
@@ -301,6 +369,124 @@ INSTANTIATE_TEST_SUITE_P(Parser, CacheLoadFailure, ::testing::ValuesIn(failureCa
                          [](const ::testing::TestParamInfo<FailureCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---- Hostile files: bounded reading and memory.
+
+TEST_F(CacheLoad, AHugeFileOfZeroBytesIsRejectedAtItsFirstLine) {
+  for (const std::string& start : {std::string(), kHeader + kSigBody}) {
+    SCOPED_TRACE(start.size());
+    host().clearMessages();
+    std::string file = cacheFile(start, "huge.cache");
+    // A gigabyte of NUL bytes without using the disk (a sparse file).
+    if (truncate(file.c_str(), off_t(1) << 30) != 0) GTEST_SKIP() << "no sparse files here";
+    kpPath path = makePath();
+    kpUseToolboxCache(path, file.c_str(), "/r", false);
+    EXPECT_FALSE(kpInToolboxCacheMode());
+    int line = start.empty() ? 1 : 9;
+    EXPECT_EQ(diagnostics(), (std::vector<std::string>{unexpected(line), loadFailedFor(file)}));
+    kpRemovePath(path);
+  }
+}
+
+// Cache files of many elements as short as the reader accepts them: the
+// loaded tree takes at most four times the file's size, plus a constant.
+struct HostileShape {
+  const char* name;
+  std::string (*body)(int count);
+};
+
+std::string distinctName(int i) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string name;
+  do {
+    name += kDigits[i % 62];
+    i /= 62;
+  } while (i > 0);
+  return name;
+}
+
+// Breaks long lines before an element, where the reader ignores text.
+std::string withinTheLineLimit(const std::string& body) {
+  std::string text;
+  size_t lineLength = 0;
+  for (char c : body) {
+    if (c == '<' && lineLength > 1000) {
+      text += '\n';
+      lineLength = 0;
+    }
+    text += c;
+    lineLength = c == '\n' ? 0 : lineLength + 1;
+  }
+  return text;
+}
+
+const HostileShape kHostileShapes[] = {
+    {"NestedAsWritten",
+     [](int count) {
+       std::string open, close;
+       std::string name;
+       for (int i = 0; i < count; ++i) {
+         name += i == 0 ? "d" : "/d";
+         open += "<D name=\"" + name.substr(name.size() > 40 ? name.size() - 40 : 0) + "\">\n";
+         close += "</D>\n";
+       }
+       return open + close;
+     }},
+    {"NestedShortest",
+     [](int count) {
+       std::string text;
+       for (int i = 0; i < count; ++i) text += "<D\"\">";
+       for (int i = 0; i < count; ++i) text += "</D>\n";
+       return text;
+     }},
+    {"FlatShortest",
+     [](int count) {
+       std::string text;
+       for (int i = 0; i < count; ++i) text += "<D\"\"></D>\n";
+       return text;
+     }},
+    {"FlatDistinctNames",
+     [](int count) {
+       std::string text;
+       for (int i = 0; i < count; ++i) text += "<D\"" + distinctName(i) + "\"></D>\n";
+       return text;
+     }},
+    {"CaseVariants",
+     [](int count) {
+       std::string text;
+       for (int i = 0; i < count; ++i) {
+         std::string name = distinctName(i / 2);
+         if (i % 2 == 1) name[0] = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
+         text += "<D\"" + name + "\"></D>\n";
+       }
+       return text;
+     }},
+    {"ShortestEntries",
+     [](int count) {
+       std::string text = "<D\"e\">";
+       for (int i = 0; i < count; ++i) text += "<F\"\"/>";
+       return text + "\n</D>\n";
+     }},
+};
+
+TEST_F(CacheLoad, TheLoadedTreeTakesAtMostFourTimesTheFileSize) {
+  constexpr int kCount = 60000;
+  constexpr int64_t kConstant = 256 * 1024;
+  for (const HostileShape& shape : kHostileShapes) {
+    SCOPED_TRACE(shape.name);
+    std::string text = kHeader + withinTheLineLimit(shape.body(kCount)) + kTrailer;
+    std::string file = cacheFile(text, std::string(shape.name) + ".cache");
+    kpPath path = makePath();
+    int64_t before = hostAllocStats().bytesInUse;
+    kpUseToolboxCache(path, file.c_str(), "/r", false);
+    ASSERT_TRUE(kpInToolboxCacheMode()) << diagText();
+    int64_t used = hostAllocStats().bytesInUse - before;
+    int64_t size = static_cast<int64_t>(text.size());
+    EXPECT_LE(used, 4 * size + kConstant) << used << " bytes for a file of " << size;
+    kpRevertFromToolboxCache(path);
+    kpRemovePath(path);
+  }
+}
 
 // ---- The prefix buffer.
 
@@ -378,12 +564,12 @@ TEST_F(CacheLoad, RevertingRestoresTheDefaultsAndReportsTheCounters) {
   EXPECT_FALSE(kpInToolboxCacheMode());
   EXPECT_TRUE(hasDefaultCallbacks(path));
   EXPECT_EQ(toolboxCache().cacheRoot, nullptr);
-  EXPECT_EQ(toolboxCache().lastFoundNode, nullptr);
-  // sig: root, sig. nothere: sig and its subtree from the last hit, then
-  // the whole tree from the root.
+  EXPECT_EQ(toolboxCache().lastFoundNode, kNoCacheNode);
+  // sig: the index finds it at once (1). nothere: sig and its subtree from
+  // the last hit (2), then the index, which compares no name.
   EXPECT_EQ(diagnostics(),
             (std::vector<std::string>{"Toolbox Path Cache resetting...\n\tTotalDirLookupRequests = "
-                                      "2\n\tTotalDirLookupHits = 1\n\tNumCompares = 7\n"}));
+                                      "2\n\tTotalDirLookupHits = 1\n\tNumCompares = 3\n"}));
   // The counters keep their values until the next load.
   EXPECT_EQ(toolboxCache().totalDirLookupRequests, 2);
   host().clearMessages();
@@ -413,7 +599,7 @@ TEST_F(CacheLoad, ALoadResetsTheCounters) {
   EXPECT_EQ(toolboxCache().totalDirLookupRequests, 0);
   EXPECT_EQ(toolboxCache().totalDirLookupHits, 0);
   EXPECT_EQ(toolboxCache().numCompares, 0);
-  EXPECT_EQ(toolboxCache().lastFoundNode, nullptr);
+  EXPECT_EQ(toolboxCache().lastFoundNode, kNoCacheNode);
 }
 
 // kpDisableToolboxCache cannot be undone, so its cases run in a child
@@ -432,7 +618,7 @@ void disabledScenario(CacheTest* test, const std::string& good, const std::strin
   kpPath path = kpCreatePathWithPreFrozen(0, "disabled", "/r/toolbox", kpCaseSensitive, false);
   kpUseToolboxCache(path, good.c_str(), "/r", false);
   check(kpInToolboxCacheMode(), "first load succeeded");
-  CacheNode* tree = toolboxCache().cacheRoot;
+  CacheTree* tree = toolboxCache().cacheRoot;
   unsigned short* words = nullptr;
   char* listing = path.get()->ioFcns.readDirectory(path, "/r/toolbox/sig", &words);
   hostFree(listing);

@@ -95,11 +95,11 @@ TEST_F(CacheLookup, TheTraceFollowsEveryLookup) {
   kpPath path = load(kSigBody);
   kpEnableToolboxCacheDiagnosticTrace(true);
 
-  readThrough(path, "/r/toolbox/sig");  // from the root: CachePath, sig
+  readThrough(path, "/r/toolbox/sig");  // from the root, through the index: sig
   EXPECT_EQ(diagnostics(), (std::vector<std::string>{
                                "Looking for contents of /r/toolbox/sig...\n",
                                "    Cache search for /r/toolbox/sig...",
-                               "  Success, 2 compares.\n",
+                               "  Success, 1 compares.\n",
                            }));
   host().clearMessages();
   readThrough(path, "/r/toolbox/sig/@filt");  // from sig: sig, sig/@filt
@@ -142,33 +142,32 @@ TEST_F(CacheLookup, SiblingsRequestedInFileOrderAreFoundFromTheLastHit) {
                                "  Success, 2 compares.\n",
                            }));
   kpEnableToolboxCacheDiagnosticTrace(false);
-  // c from the root: CachePath, a, a/@p, a/+q, b, b/@r, c (7); d from c:
-  // c, d (2). A search from the root for d would have taken 8.
-  EXPECT_EQ(comparesReported(path), "\tNumCompares = 9\n");
+  // c from the root through the index (1); d from c: c, d (2).
+  EXPECT_EQ(comparesReported(path), "\tNumCompares = 3\n");
 }
 
 TEST_F(CacheLookup, ADirectoryInsideTheLastHitIsFoundFromIt) {
   kpPath path = load(kSiblingsBody);
-  readThrough(path, "/r/toolbox/b");     // CachePath, a, a/@p, a/+q, b (5)
+  readThrough(path, "/r/toolbox/b");     // the index: b (1)
   readThrough(path, "/r/toolbox/b/@r");  // b, b/@r (2)
-  EXPECT_EQ(comparesReported(path), "\tNumCompares = 7\n");
+  EXPECT_EQ(comparesReported(path), "\tNumCompares = 3\n");
 }
 
 TEST_F(CacheLookup, AnEarlierSiblingIsFoundAgainFromTheRoot) {
   kpPath path = load(kSiblingsBody);
-  readThrough(path, "/r/toolbox/d");  // from the root: 8
-  readThrough(path, "/r/toolbox/c");  // d alone (1), then from the root (7)
+  readThrough(path, "/r/toolbox/d");  // from the root through the index (1)
+  readThrough(path, "/r/toolbox/c");  // d alone (1), then from the root (1)
   EXPECT_EQ(toolboxCache().totalDirLookupHits, 2);
-  EXPECT_EQ(comparesReported(path), "\tNumCompares = 16\n");
+  EXPECT_EQ(comparesReported(path), "\tNumCompares = 3\n");
 }
 
 TEST_F(CacheLookup, TheLastHitDoesNotReachIntoItsParentsLaterSiblings) {
   kpPath path = load(kSiblingsBody);
-  readThrough(path, "/r/toolbox/a/@p");  // CachePath, a, a/@p (3)
-  readThrough(path, "/r/toolbox/b");     // a/@p, a/+q (2), then the root: 5
-  ASSERT_NE(toolboxCache().lastFoundNode, nullptr);
-  EXPECT_STREQ(toolboxCache().lastFoundNode->name, "b");
-  EXPECT_EQ(comparesReported(path), "\tNumCompares = 10\n");
+  readThrough(path, "/r/toolbox/a/@p");  // the index (1)
+  readThrough(path, "/r/toolbox/b");     // a/@p, a/+q (2), then the index (1)
+  ASSERT_NE(toolboxCache().lastFoundNode, kNoCacheNode);
+  EXPECT_STREQ(toolboxCache().cacheRoot->name(toolboxCache().lastFoundNode), "b");
+  EXPECT_EQ(comparesReported(path), "\tNumCompares = 4\n");
 }
 
 TEST_F(CacheLookup, NamesFollowThePathsCaseSetting) {
@@ -226,7 +225,7 @@ TEST_F(CacheLookup, TheDirectoryTestTrace) {
   EXPECT_EQ(diagnostics(), (std::vector<std::string>{
                                "Is /r/toolbox/sig a directory?...\n",
                                "    Cache search for /r/toolbox/sig...",
-                               "  Success, 2 compares.\n",
+                               "  Success, 1 compares.\n",
                            }));
   host().clearMessages();
   path.get()->ioFcns.isDirectory(path, "/elsewhere/@w");
@@ -296,6 +295,46 @@ TEST_F(CacheLookup, OnlyNamesTheTreeAnswersReportTheTimeStampZero) {
     EXPECT_EQ(host().calls(Callback::ModificationTime), row.stamp == 0 ? 0u : 1u) << row.name;
     EXPECT_EQ(host().calls(Callback::IsDirectory), 0u) << row.name;
   }
+}
+
+// A dot in a directory's name does not keep it from the tree's answer: the
+// "an extension is never a cached directory" shortcut belongs to the
+// directory test alone.
+TEST_F(CacheLookup, ACachedDirectoryWithADotInItsNameReportsTheTimeStampZero) {
+  kpPath path = load("<D name=\"a.b\">\n<F name=\"f.k\"/>\n<D name=\"a.b/c.d\">\n</D>\n</D>\n");
+  host().addTree({"/r/toolbox/a.b/f.k", "/r/toolbox/a.b/c.d/", "/r/toolbox/z.q/"});
+  for (const char* name : {"/r/toolbox/a.b", "/r/toolbox/a.b/c.d", "/r/toolbox/z.q"}) {
+    host().setModificationTime(name, 77);
+  }
+  struct Row {
+    const char* name;
+    long stamp;
+  };
+  const Row rows[] = {
+      {"/r/toolbox/a.b", 0},      // its parent is no cached directory
+      {"/r/toolbox/a.b/c.d", 0},  // inside a cached one anyway
+      {"/r/toolbox/a.b/f.k", 0},
+      {"/r/toolbox/z.q", 77},  // not in the tree
+  };
+  for (const Row& row : rows) {
+    host().resetCalls();
+    EXPECT_EQ(path.get()->ioFcns.modificationTime(path, row.name), row.stamp) << row.name;
+    EXPECT_EQ(host().calls(Callback::ModificationTime), row.stamp == 0 ? 0u : 1u) << row.name;
+  }
+  // The directory test keeps its shortcut: false at once, no lookup.
+  int requests = toolboxCache().totalDirLookupRequests;
+  EXPECT_FALSE(path.get()->ioFcns.isDirectory(path, "/r/toolbox/a.b"));
+  EXPECT_EQ(toolboxCache().totalDirLookupRequests, requests);
+
+  // As a path directory's stamp, on a path that asks for stamps.
+  kpPath open = kpCreatePathWithPreFrozen(0, "unfrozen", nullptr, kpCaseSensitive, false);
+  kpSetIOFcns(open, cacheReadDirectory, cacheDirAccessibility, nullptr, cacheIsDirectory,
+              cacheModificationTime);
+  kpDir dir = kpAddDir(open, "/r/toolbox/a.b", kpAddAtEnd);
+  ASSERT_NE(kpGetDirType(dir), kpDirNone);
+  kpTimeStamp_tag stamp = {};
+  ASSERT_TRUE(kpGetTimeStampFromDir(dir, "/r/toolbox/a.b", &stamp));
+  EXPECT_NE(stamp.stamp, 77);
 }
 
 TEST_F(CacheLookup, ARefreshSeesEditsInTheCurrentDirectoryWhileTheCacheIsLoaded) {

@@ -222,11 +222,11 @@ TEST_F(Items, LetterCaseVariantsShareOneRecord) {
   PathNameInfo* record = recordOf(path, "FOO");
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record, recordOf(path, "foo"));
-  EXPECT_STREQ(record->lowerName, "foo");
-  ASSERT_EQ(record->exactNames.size(), 3u);
-  EXPECT_STREQ(record->exactNames[0], "Foo");
-  EXPECT_STREQ(record->exactNames[1], "FOO");
-  EXPECT_STREQ(record->exactNames[2], "foo");
+  EXPECT_STREQ(record->lowerName(), "foo");
+  ASSERT_EQ(record->exactNameCount(), 3u);
+  EXPECT_STREQ(record->exactName(0), "Foo");
+  EXPECT_STREQ(record->exactName(1), "FOO");
+  EXPECT_STREQ(record->exactName(2), "foo");
   EXPECT_EQ(sameNameList(path, "foo", NameCategoryTopFiles),
             (Names{"/a/Foo.k", "/b/FOO.k", "/c/Foo.p", "/c/foo.k"}));
 }

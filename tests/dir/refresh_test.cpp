@@ -28,7 +28,7 @@ std::string nameOf(const kpDir& dir) {
   return buffer;
 }
 
-int32_t stateOf(const kpDir& dir) { return dir.get() != nullptr ? dir.get()->refreshState : -1; }
+int stateOf(const kpDir& dir) { return dir.get() != nullptr ? dir.get()->refreshState : -1; }
 
 bool holdsFile(const kpDir& dir, const char* entry) {
   return dir.get() != nullptr && dir.get()->findFile(entry) != nullptr;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "dir/child_index.h"
 #include "dir/dir_reader.h"
+#include "dir/dir_scan.h"
 #include "dir/items.h"
 #include "dir/items_test_helpers.h"
 #include "dir/name_info.h"
@@ -437,6 +439,86 @@ TEST_F(Scan, AReReadOfALargeDirectoryExaminesAFewChildrenPerEntry) {
     EXPECT_NE(d.get()->findClassDir("C1"), nullptr);
   }
 }
+
+// Re-reads of directories whose first listing came sorted find known files
+// where the last one found leads, and names the path does not know at all
+// without the index; every other case takes the index. Each way keeps the
+// items of the names still listed, in their places, and appends the new
+// ones in listing order.
+struct ReReadCase {
+  const char* label;
+  Names first;      // the first listing, in this order
+  Names elsewhere;  // files of another path directory
+  Names next;       // the listing of the re-read, in this order
+  Names files;      // the directory's files afterwards, in vector order
+};
+
+class SortedReRead : public Scan, public ::testing::WithParamInterface<ReReadCase> {};
+
+TEST_P(SortedReRead, KeepsListedItemsInPlaceAndAppendsNewOnes) {
+  const ReReadCase& c = GetParam();
+  host().setAttributesByDefault(true);
+  host().addDir("/d");
+  for (const std::string& name : c.first) host().addFile("/d/" + name);
+  host().addDir("/o");
+  for (const std::string& name : c.elsewhere) host().addFile("/o/" + name);
+  kpPath path = makePath();
+  kpAddDir(path, "/o", kpAddAtEnd);
+  kpDir d = kpAddDir(path, "/d", kpAddAtEnd);
+  std::map<std::string, PathFileItemInfo*> before;
+  for (const std::string& name : c.first) before[name] = d.get()->findFile(name.c_str());
+
+  for (const std::string& name : c.first) host().remove("/d/" + name);
+  for (const std::string& name : c.next) host().addFile("/d/" + name);
+  kpRefreshDirectory(d, kpRefreshForce);
+
+  EXPECT_EQ(fileEntries(d), c.files);
+  for (const std::string& name : c.next) {
+    if (before.count(name) != 0) {
+      EXPECT_EQ(d.get()->findFile(name.c_str()), before[name]) << name;
+    }
+  }
+}
+
+const ReReadCase kReReadCases[] = {
+    {"OneNameChangedAtTheFront",
+     {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
+     {},
+     {"b.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
+     {"a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k", "b.k"}},
+    {"EveryOtherNameGoes",
+     {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
+     {},
+     {"a1.k", "a3.k", "a5.k", "a7.k"},
+     {"a1.k", "a3.k", "a5.k", "a7.k"}},
+    {"NewNamesKnownElsewhere",
+     {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
+     {"a9.k", "n.k", "a0.p"},
+     {"a0.k", "a0.p", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k", "a9.k",
+      "n.k"},
+     {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k", "a0.p", "a9.k",
+      "n.k"}},
+    {"OneBaseNameWithOtherExtensions",
+     {"a.k", "a.p"},
+     {},
+     {"a", "a.", "a.k", "a.p", "a.q"},
+     {"a.k", "a.p", "a", "a.", "a.q"}},
+    {"ListingReversed",
+     {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
+     {},
+     {"a8.k", "a7.k", "a6.k", "a5.k", "a4.k", "a3.k", "a2.k", "a1.k", "a0.k"},
+     {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"}},
+    {"FirstListingUnsorted",
+     {"b.k", "a.k", "c.k"},
+     {},
+     {"a.k", "c.k", "d.k"},
+     {"a.k", "c.k", "d.k"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Listings, SortedReRead, ::testing::ValuesIn(kReReadCases),
+                         [](const ::testing::TestParamInfo<ReReadCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST_F(Scan, AReReadKeepsEachEntrysConfirmationAndNewPrivateFilesAreNoClasses) {
   host().addTree({"/a/f.k", "/a/private/p.k"});

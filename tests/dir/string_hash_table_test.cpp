@@ -118,8 +118,7 @@ TEST(StringHashTable, ReplacingAValueKeepsTheCount) {
   table.destroy();
 }
 
-// Disabled until a null key and "" share a chain: a null key hashes to 0,
-// while hashString(0, "") is not 0, so each misses the other's entry.
+// A null key and "" are one key: both hash to 0 and share one entry.
 TEST(StringHashTable, ANullKeyIsTheEmptyString) {
   StringHashTable table;
   ASSERT_TRUE(table.init(109));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,49 @@ TEST_F(MemHostTest, SetDirFilesReplacesWhatADirectoryHeld) {
   EXPECT_TRUE(host().exists("/d/a.p"));
 }
 
-TEST_F(MemHostTest, AReadyListingFollowsEveryEdit) {
-  host().addTree({"/d/a.k"});
-  EXPECT_EQ(read("/d"), (std::vector<std::string>{"a.k"}));
-  host().addFile("/d/b.k");
-  EXPECT_EQ(read("/d"), (std::vector<std::string>{"a.k", "b.k"}));
-  host().remove("/d/a.k");
-  EXPECT_EQ(read("/d"), (std::vector<std::string>{"b.k"}));
-  host().setDotEntries(true);
-  EXPECT_EQ(read("/d"), (std::vector<std::string>{".", "..", "b.k"}));
+// Every directory's listing is read (and so kept ready) before each edit;
+// afterwards each one must still give what the tree holds now.
+TEST_F(MemHostTest, ReadyListingsFollowEveryEdit) {
+  host().setAttributesByDefault(true);
+  host().addTree({"/d/a.k", "/d/sub/x.k", "/e/y.k"});
+  struct Edit {
+    const char* what;
+    std::function<void()> run;
+  };
+  const std::vector<Edit> edits = {
+      {"a file appears", [] { host().addFile("/d/b.k"); }},
+      {"a directory appears with its parent", [] { host().addDir("/d/new/deeper"); }},
+      {"a file becomes a directory", [] { host().addDir("/d/a.k"); }},
+      {"a name below a file makes it a directory", [] { host().addFile("/e/y.k/z.k"); }},
+      {"an entry's word is set",
+       [] { host().setEntryAttribute("/d/b.k", bxtest::kAttrFile | bxtest::kAttrClassDef); }},
+      {"an entry's word is cleared", [] { host().clearEntryAttribute("/d/b.k"); }},
+      {"one directory lists no words", [] { host().setAttributes("/d/sub", false); }},
+      {"a subtree goes", [] { host().remove("/d/sub"); }},
+      {"a removed directory comes back empty", [] { host().addDir("/d/sub"); }},
+      {"a directory's files are replaced", [] { host().setDirFiles("/e", {"q.k"}, 3); }},
+      {"dot entries are switched on", [] { host().setDotEntries(true); }},
+      {"no directory lists words", [] { host().setAttributesByDefault(false); }},
+  };
+  auto readAll = [] {
+    for (const std::string& name : host().names()) {
+      if (host().isDir(name)) bxtest::readListing(MemHost::readDirectory, kpPath(), name);
+    }
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    readAll();
+    edit.run();
+    for (const std::string& dir : host().names()) {
+      if (!host().isDir(dir)) continue;
+      bxtest::Listing listing = bxtest::readListing(MemHost::readDirectory, kpPath(), dir);
+      EXPECT_EQ(listing.names, host().listing(dir)) << dir;
+      EXPECT_EQ(listing.hasWords, host().listsWords(dir)) << dir;
+      std::vector<unsigned short> words;
+      if (listing.hasWords) words = host().listingAttributes(dir);
+      EXPECT_EQ(listing.words, words) << dir;
+    }
+  }
   host().setListingFails("/d", true);
   EXPECT_EQ(read("/d"), (std::vector<std::string>{"<null>"}));
 }

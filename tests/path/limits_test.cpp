@@ -510,13 +510,14 @@ TEST_F(LimitsCache, NamesOf1280CharactersAreReadAndOneOf1281IsTooLong) {
   }
 }
 
-TEST_F(LimitsCache, LinesLongerThanTheLineBufferAreReadAcrossReads) {
-  // 4095 characters per read: a name of 1280 split over two reads of a
-  // line that long still reads whole.
+TEST_F(LimitsCache, ALineOfTheLimitLoadsAndALongerOneEndsTheLoad) {
+  // kMaxCacheLineLength characters, the newline included, make one line;
+  // a 1280-character name on it still reads whole.
   const std::string header = "<Brisantex type=\"Path Cache File\" version=\"1.1\" date=\"x\">";
-  const std::string padding(4095 - header.size() - 20, ' ');
   const std::string name(1280, 'n');
-  writeFile(header + padding + "<D name=\"a\"><F name=\"" + name + "\"/></D></Brisantex>\n");
+  const std::string body = "<D name=\"a\"><F name=\"" + name + "\"/></D></Brisantex>\n";
+  const std::string padding(kMaxCacheLineLength - header.size() - body.size(), ' ');
+  writeFile(header + padding + body);
   host().addDir("/r/toolbox/a");
   kpPath path = makePath();
   kpUseToolboxCache(path, file_.c_str(), "/r", false);
@@ -524,6 +525,16 @@ TEST_F(LimitsCache, LinesLongerThanTheLineBufferAreReadAcrossReads) {
   kpDir added = kpAddDir(path, "/r/toolbox/a", kpAddAtEnd);
   // With its directory the name would pass 1280 characters: not filed.
   EXPECT_TRUE(fileEntries(added).empty());
+  kpRevertFromToolboxCache(path);
+
+  // Longer: the limit falls inside the name.
+  host().clearMessages();
+  writeFile(header + padding + std::string(100, ' ') + body);
+  kpUseToolboxCache(path, file_.c_str(), "/r", false);
+  EXPECT_FALSE(kpInToolboxCacheMode());
+  EXPECT_EQ(
+      host().diagnostics(),
+      (Names{"Found unexpected tokens (line 1) while loading toolbox cache.\n", loadFailed()}));
 }
 
 TEST_F(LimitsCache, TheWriterNamesDirectoriesBelowALongPrefix) {

@@ -27,7 +27,7 @@ std::string nameOf(const kpDir& dir) {
   return buffer;
 }
 
-int32_t stateOf(const kpDir& dir) { return dir.get() != nullptr ? dir.get()->refreshState : -1; }
+int stateOf(const kpDir& dir) { return dir.get() != nullptr ? dir.get()->refreshState : -1; }
 
 std::vector<std::string> listOf(const kpPath& path) {
   std::vector<std::string> names;
@@ -529,7 +529,7 @@ enum class Action {
   ReplaceWithNothing,
 };
 
-struct Mend {
+struct EditDuringEvent {
   const char* label;
   Trigger trigger;
   kpEventType event;
@@ -540,7 +540,7 @@ struct Mend {
 };
 
 // The path: current directory /c, then /a, /b, rel, /d.
-const Mend kMends[] = {
+const EditDuringEvent kEditsDuringEvents[] = {
     {"AddedThenAddAtBeginning",
      Trigger::AddDir,
      kpEventDirAdded,
@@ -868,12 +868,12 @@ const Mend kMends[] = {
     {"HidingThenRemovePath", Trigger::HideCwd, kpEventDirRemoved, "/c/@K", Action::RemovePath, {}},
 };
 
-void PrintTo(const Mend& m, std::ostream* os) { *os << m.label; }
+void PrintTo(const EditDuringEvent& m, std::ostream* os) { *os << m.label; }
 
-class ListenerEdits : public ListenerTest, public ::testing::WithParamInterface<Mend> {};
+class ListenerEdits : public ListenerTest, public ::testing::WithParamInterface<EditDuringEvent> {};
 
 TEST_P(ListenerEdits, LeaveTheLibraryOnLiveItems) {
-  const Mend& m = GetParam();
+  const EditDuringEvent& m = GetParam();
   // Another path owns the process's directory, so "p" only records names.
   host().addProcessCwd();
   kpPath owner = kpCreatePathWithPreFrozen(0, "owner", nullptr, kpCaseSensitive, false);
@@ -1015,8 +1015,8 @@ TEST_P(ListenerEdits, LeaveTheLibraryOnLiveItems) {
   EXPECT_TRUE(kpLookupPath("p") == nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ListenerEdits, ::testing::ValuesIn(kMends),
-                         [](const ::testing::TestParamInfo<Mend>& info) {
+INSTANTIATE_TEST_SUITE_P(Table, ListenerEdits, ::testing::ValuesIn(kEditsDuringEvents),
+                         [](const ::testing::TestParamInfo<EditDuringEvent>& info) {
                            return std::string(info.param.label);
                          });
 

@@ -2,7 +2,11 @@
 // (installation and the recording listeners: fake_host_install.cpp).
 #include "support/fake_host.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+
+#include "host/host.h"
 
 namespace bxtest {
 
@@ -53,6 +57,7 @@ FakeHost::FakeHost() {
 
 void FakeHost::reset() {
   MemHost::reset();
+  setListingAllocator(hostMalloc);
   HostLayer& layer = HostLayer::current();
   layer.wrap(MemHost::fns());
   layer.setObserver([this](Callback callback, const char* name, const kpPath& path) {
@@ -66,6 +71,8 @@ void FakeHost::reset() {
   events_.clear();
   clearHooks();
 }
+
+void FakeHost::setPlainMallocListings(bool on) { setListingAllocator(on ? malloc : hostMalloc); }
 
 void FakeHost::complain(const std::string& what) { ADD_FAILURE() << what; }
 

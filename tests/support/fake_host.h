@@ -80,7 +80,9 @@ class FakeHost : public MemHost {
   // Gives one path the six fake callbacks (kpSetIOFcnsNew).
   static void installIo(kpPath path);
 
-  // ---- The file system and its listings: see MemHost.
+  // ---- The file system and its listings: see MemHost. Listings come from
+  // the library's allocator, or from plain malloc on request.
+  void setPlainMallocListings(bool on);
 
   // ---- Calls.
   std::size_t calls(Callback callback) const;

@@ -90,8 +90,8 @@ bool listHolds(Finding& finding, PathMgr* path) {
 // The positions of one same-name list, for the message when it is out of
 // order.
 std::string describeSameNameList(PathNameInfo* record, int category) {
-  std::string text =
-      std::string("name \"") + record->lowerName + "\", category " + std::to_string(category) + ":";
+  std::string text = std::string("name \"") + record->lowerName() + "\", category " +
+                     std::to_string(category) + ":";
   for (PathItemInfo* at = record->head(category); at != nullptr; at = at->nextSameName) {
     char full[kFullNameBufferSize];
     text += " " + std::to_string(at->itemPosition()) + ":" + fullNameOf(at, full);

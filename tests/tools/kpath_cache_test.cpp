@@ -190,6 +190,10 @@ TEST(KpathCacheWrite, AFailedWriteSaysWhatFailedAndExitsOne) {
 TEST(KpathCacheWrite, WhenEveryWriteFailsTheCommandFailsAndNoCacheLoads) {
   CachedTree tree;
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer runtime's own writes fail too and it takes over the exit.
+  GTEST_SKIP() << "every write() failing also breaks the address sanitizer's runtime";
+#endif
   std::string target = tree.t / "full.cache";
   // Every write() fails as on a full disk: the cache file's, and also the
   // messages', so only the exit status and the file tell.

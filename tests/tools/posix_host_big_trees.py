@@ -81,6 +81,28 @@ def make_long(root):
     return d
 
 
+def unquoted(line):
+    """A name as kpath's text output gives it: as it is, or in double
+    quotes with C escapes when a terminal could not take it."""
+    line = line.strip()
+    if not line.startswith(b'"'):
+        return line
+    out, i, body = bytearray(), 0, line[1:-1]
+    simple = {ord("n"): 10, ord("t"): 9, ord("r"): 13, ord('"'): 34, ord("\\"): 92}
+    while i < len(body):
+        if body[i] == 92 and i + 1 < len(body):
+            if body[i + 1] in simple:
+                out.append(simple[body[i + 1]])
+                i += 2
+            else:
+                out.append(int(body[i + 1:i + 4], 8))
+                i += 4
+        else:
+            out.append(body[i])
+            i += 1
+    return bytes(out)
+
+
 def measured(label, args, cwd, expect):
     """Runs args, its stdout in a file; prints wall time and peak RSS."""
     start = time.monotonic()
@@ -143,7 +165,7 @@ def main():
              lambda out, code: code == 0 and out.strip().endswith(b"/@C%d/m.k" % DEEP_LEVELS)),
             ("long: which (255-byte non-UTF-8 name)",
              [kpath, "which", last_long, "--path", long_dir],
-             lambda out, code: code == 0 and out.strip().endswith(long_name(LONG_FILES - 1))),
+             lambda out, code: code == 0 and unquoted(out).endswith(long_name(LONG_FILES - 1))),
             ("long: ls --json", [kpath, "ls", long_dir, "--path", long_dir, "--json"],
              lambda out, code: code == 0),
             ("all three: cache write", [kpath, "cache", "write", cache, "--root", root],
@@ -152,7 +174,7 @@ def main():
              lambda out, code: code == 0),
             ("all three: which from the cache",
              [kpath, "which", last_long, "--path", everything, "--cache", cache, "--root", root],
-             lambda out, code: code == 0 and out.strip().endswith(long_name(LONG_FILES - 1))),
+             lambda out, code: code == 0 and unquoted(out).endswith(long_name(LONG_FILES - 1))),
         ]
         for label, args, expect in checks:
             all_ok = measured(label, args, cwd, expect) and all_ok

@@ -259,6 +259,7 @@ TEST_F(PosixIsClassFile, WithoutMemoryTheAnswerIsNo) {
 TEST(PosixInstallHost, MessagesGoToTheFunctionsGiven) {
   bxtest::TempDir t;
   bxtools::installAdapter();
+  bxtools::collectedMessages().clear();  // what earlier tests of this process left
   kpPath path = kpCreatePathWithPreFrozen(0, "p", nullptr, kpCasePathSetting, false);
   ASSERT_NE(path, nullptr);
   kpAddDir(path, (t / "missing").c_str(), kpAddAtEnd);

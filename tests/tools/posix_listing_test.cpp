@@ -78,6 +78,7 @@ TEST(PosixListing, NamesThatAllShareAPrefixStillSortByTheirTails) {
 
 TEST(PosixListing, OnlyAFailureIsNullAndMissingNamesSayNothing) {
   bxtools::installAdapter();
+  collectedMessages().clear();  // what earlier tests of this process left
   bxtest::TempDir t;
   t.makeDir("empty");
   std::string file = t.makeFile("f.k");
@@ -160,6 +161,23 @@ TEST(PosixListing, AnInterruptedReadIsTriedAgain) {
   EXPECT_EQ(interrupted.exitCode, 0) << interrupted.err;
   EXPECT_EQ(interrupted.err, "");
   EXPECT_EQ(interrupted.out, whole.out);
+}
+
+// A failed listing reads as an empty directory, and the next refresh lists
+// it again although its time stamp has not moved.
+TEST(PosixListing, AFailedListingIsListedAgainByTheNextRefresh) {
+  REQUIRE_STRACE();
+  bxtest::TempDir scratch;
+  bxtest::TempDir t;
+  std::string dir = t.makeDir("d");
+  std::string file = t.makeFile("d/f.k");
+  ProgramRun whole = runProgram({kDriver, "--refresh", dir, "f"}, scratch);
+  EXPECT_EQ(whole.out, file + "\n" + file + "\n") << whole.err;
+  ProgramRun failedOnce = runProgram(
+      underStrace(dir, "getdents64:error=EIO:when=1", {kDriver, "--refresh", dir, "f"}), scratch);
+  EXPECT_EQ(failedOnce.exitCode, 0) << failedOnce.err;
+  EXPECT_EQ(failedOnce.out, "none\n" + file + "\n");
+  EXPECT_EQ(failedOnce.err, "warning: Cannot read directory " + dir + ": Input/output error\n");
 }
 
 // The same through kpath on the demo tree: the directory whose listing

@@ -72,9 +72,10 @@ Json shadowsJson(const ShadowsReport& report) {
 void printShadows(const ShadowsReport& report) {
   for (const Shadow& s : report.shadows) {
     printf("%s\n", shown(s.name).c_str());
+    int width = kindsWidth(s.hits);
     for (size_t i = 0; i < s.hits.size(); ++i) {
-      printf("  %-9s %-9s %s\n", i == 0 ? "winner" : "shadowed", kindsLabel(s.hits[i]).c_str(),
-             shown(s.hits[i].file).c_str());
+      printf("  %-9s %-*s %s\n", i == 0 ? "winner" : "shadowed", width,
+             kindsLabel(s.hits[i]).c_str(), shown(s.hits[i].file).c_str());
     }
   }
 }

@@ -51,7 +51,10 @@ std::vector<Hit> onePerFile(const std::vector<Hit>& hits) {
       }
     }
     if (same < out.size()) {
-      if (out[same].kind != h.kind) out[same].also.push_back(h.kind);
+      std::vector<kpDirType>& also = out[same].also;
+      if (out[same].kind != h.kind && std::find(also.begin(), also.end(), h.kind) == also.end()) {
+        also.push_back(h.kind);
+      }
       continue;
     }
     out.push_back(h);
@@ -65,6 +68,12 @@ std::string kindsLabel(const Hit& hit) {
   std::string label = kindLabel(hit.kind);
   for (kpDirType k : hit.also) label += std::string("+") + kindLabel(k);
   return label;
+}
+
+int kindsWidth(const std::vector<Hit>& hits) {
+  size_t width = 9;
+  for (const Hit& h : hits) width = std::max(width, kindsLabel(h).size());
+  return static_cast<int>(width);
 }
 
 kpDir findDir(kpPath path, const std::string& absolute) {

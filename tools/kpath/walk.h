@@ -25,6 +25,8 @@ struct Hit {
 std::vector<Hit> onePerFile(const std::vector<Hit>& hits);
 // "cwd", or "cwd+path" for a file reached both ways.
 std::string kindsLabel(const Hit& hit);
+// The width of the kind column for hits: the longest label, at least 9.
+int kindsWidth(const std::vector<Hit>& hits);
 
 // The full name of a directory (empty for the null directory).
 std::string dirName(const kpDir& dir);

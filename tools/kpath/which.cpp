@@ -122,10 +122,11 @@ Json whichJson(const WhichReport& report) {
 }
 
 void printWhich(const WhichReport& report, bool longForm) {
+  int width = kindsWidth(report.hits);
   for (size_t i = 0; i < report.hits.size(); ++i) {
     if (longForm) {
-      printf("%-9s %-9s %s\n", i == 0 ? "winner" : "shadowed", kindsLabel(report.hits[i]).c_str(),
-             shown(report.hits[i].file).c_str());
+      printf("%-9s %-*s %s\n", i == 0 ? "winner" : "shadowed", width,
+             kindsLabel(report.hits[i]).c_str(), shown(report.hits[i].file).c_str());
     } else {
       printf("%s\n", shown(report.hits[i].file).c_str());
     }

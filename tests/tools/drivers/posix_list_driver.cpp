@@ -5,6 +5,10 @@
 //   posix_list_driver DIR
 //   posix_list_driver --access DIR     (prints the kpDirAccessibility value)
 //   posix_list_driver --readable FILE  (prints 1 or 0)
+//   posix_list_driver --refresh DIR NAME
+//       puts DIR on a path and prints the file a visible search finds for
+//       NAME ("none" when none), then refreshes what changed and prints it
+//       again
 //
 // Listing: stdout one line "<attribute in hex> <name>" per entry; stderr
 // the adapter's warnings as "warning: <text>". Exit status 0 for an answer,
@@ -32,6 +36,31 @@ int list(const char* dir) {
   return 0;
 }
 
+// The first file a visible search from the current directory finds.
+void printFirstVisible(kpPath path, const char* name) {
+  static const char* extensions[] = {"k", "p", nullptr};
+  char cwd[KP_FULL_NAME_BUFFER_SIZE];
+  char found[KP_FULL_NAME_BUFFER_SIZE];
+  kpDir where;
+  kpSearch* search = nullptr;
+  if (kpGetCWDName(path, cwd, sizeof cwd) != nullptr) {
+    search = kpCreateDirnameVisibleSearch(path, cwd, name, extensions, kpCheckReadable);
+  }
+  bool any = search != nullptr && kpFindNextFile(search, &where, found) != 0;
+  printf("%s\n", any ? found : "none");
+  if (search != nullptr) kpDestroySearch(&search);
+}
+
+int refresh(const char* dir, const char* name) {
+  kpPath path = kpCreatePathWithPreFrozen(0, "driver", nullptr, kpCasePathSetting, false);
+  if (kpGetDirType(kpAddDir(path, dir, kpAddAtEnd)) != kpDirPath) return 3;
+  printFirstVisible(path, name);
+  kpRefreshAllDirectories(path, kpRefreshIfChanged);
+  printFirstVisible(path, name);
+  kpTerminate();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +75,7 @@ int main(int argc, char** argv) {
     printf("%d\n", kpPosixIsReadable(argv[2]) ? 1 : 0);
     return 0;
   }
-  fprintf(stderr, "usage: posix_list_driver [--access|--readable] NAME\n");
+  if (argc == 4 && strcmp(argv[1], "--refresh") == 0) return refresh(argv[2], argv[3]);
+  fprintf(stderr, "usage: posix_list_driver [--access|--readable] NAME | --refresh DIR NAME\n");
   return 2;
 }

@@ -23,7 +23,7 @@ std::string nameOf(const kpDir& dir) {
   return buffer;
 }
 
-class PathReview : public bxtest::FakeHostTest {
+class PathUpkeep : public bxtest::FakeHostTest {
  protected:
   // A path made while another exists: it records names only. Its current
   // directory starts as /start.
@@ -44,7 +44,7 @@ class PathReview : public bxtest::FakeHostTest {
 // The old current directory is announced as leaving while it still holds
 // position 0: listeners see it as the current directory, and the new one
 // has not yet taken the slot.
-TEST_F(PathReview, TheOldCurrentDirectoryLeavesWhileStillInTheSlot) {
+TEST_F(PathUpkeep, TheOldCurrentDirectoryLeavesWhileStillInTheSlot) {
   kpPath path = makeSecond();
   host().addTree({"/new/n.k"});
   kpRegisterPathInterest(path, FakeHost::listener());
@@ -69,7 +69,7 @@ TEST_F(PathReview, TheOldCurrentDirectoryLeavesWhileStillInTheSlot) {
 
 // Clearing out vanished directories starts from the current directory, so a
 // removed or null path is reported like any other current-directory query.
-TEST_F(PathReview, ClearingVanishedDirectoriesOfARemovedPathAsserts) {
+TEST_F(PathUpkeep, ClearingVanishedDirectoriesOfARemovedPathAsserts) {
   kpPath path = makeSecond();
   host().addTree({"/a/"});
   kpAddDir(path, "/a", kpAddAtEnd);
@@ -86,7 +86,7 @@ TEST_F(PathReview, ClearingVanishedDirectoriesOfARemovedPathAsserts) {
 
 // Only entries the listing did not vouch for are asked, once each, by
 // their full names; a name in no path directory asks nothing.
-TEST_F(PathReview, CheckingForADirectoryAsksOnlyUnconfirmedEntries) {
+TEST_F(PathUpkeep, CheckingForADirectoryAsksOnlyUnconfirmedEntries) {
   kpPath path = makeSecond();
   host().addTree({"/p/sub/", "/p/f.k", "/r/sub/", "/r/g.k"});
   host().setAttributes("/p", true);
@@ -109,7 +109,7 @@ TEST_F(PathReview, CheckingForADirectoryAsksOnlyUnconfirmedEntries) {
 
 // A report about a name inside a class, package or private directory that
 // the path does not know marks the nearest known directory above it.
-TEST_F(PathReview, AChangeInsideAnUnknownSpecialDirectoryMarksTheDirectoryAbove) {
+TEST_F(PathUpkeep, AChangeInsideAnUnknownSpecialDirectoryMarksTheDirectoryAbove) {
   kpPath path = makeSecond();
   host().addTree({"/p/f.k", "/p/@Q/Q.k", "/o/g.k"});
   kpDir p = kpAddDir(path, "/p", kpAddAtEnd);
@@ -118,11 +118,11 @@ TEST_F(PathReview, AChangeInsideAnUnknownSpecialDirectoryMarksTheDirectoryAbove)
   ASSERT_EQ(kpGetDirType(q), kpDirClass);
 
   EXPECT_TRUE(kpIsSameDir(kpSetDirChanged(path, "/p/@Q/@R"), q));
-  EXPECT_EQ(q.get()->refreshState, 4);
-  EXPECT_EQ(p.get()->refreshState, 1);
+  EXPECT_EQ(q.get()->refreshState, DirStale);
+  EXPECT_EQ(p.get()->refreshState, DirCurrent);
   EXPECT_TRUE(kpIsSameDir(kpSetDirChanged(path, "/p/+pk/private"), p));
-  EXPECT_EQ(p.get()->refreshState, 4);
-  EXPECT_EQ(o.get()->refreshState, 1);
+  EXPECT_EQ(p.get()->refreshState, DirStale);
+  EXPECT_EQ(o.get()->refreshState, DirCurrent);
   EXPECT_TRUE(host().diagnostics().empty());
 }
 

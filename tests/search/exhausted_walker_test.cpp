@@ -1,8 +1,6 @@
 // Path walkers after the end: the walk over every path directory moves its
 // position on past the end when it finds no directory there, so that only
 // directories appended beyond that position are picked up afterwards.
-//
-// Disabled until the path walker takes that step; it then passes.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -16,7 +16,7 @@ using bxtest::Callback;
 using bxtest::EventRecord;
 using bxtest::FakeHost;
 
-class DirReview : public bxtest::FakeHostTest {
+class FrozenStamps : public bxtest::FakeHostTest {
  protected:
   kpPath makePath() {
     host().addProcessCwd();
@@ -27,7 +27,7 @@ class DirReview : public bxtest::FakeHostTest {
 // Freezing reaches the class and private directories below; a frozen
 // directory answers stamp queries without asking the host, and unfreezing
 // takes a new baseline of each directory of the tree, parent first.
-TEST_F(DirReview, AFrozenTreeAsksNothingUntilUnfrozen) {
+TEST_F(FrozenStamps, AFrozenTreeAsksNothingUntilUnfrozen) {
   kpPath path = makePath();
   host().addTree({"/a/f.k", "/a/@Q/Q.k", "/a/private/p.k"});
   kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
@@ -45,8 +45,8 @@ TEST_F(DirReview, AFrozenTreeAsksNothingUntilUnfrozen) {
   EXPECT_TRUE(kpIsFrozen(q));
   EXPECT_TRUE(kpIsFrozen(pr));
   EXPECT_TRUE(kpUnFreeze(a));
-  EXPECT_EQ(a.get()->refreshState, 3);
-  EXPECT_EQ(q.get()->refreshState, 3);
+  EXPECT_EQ(a.get()->refreshState, DirUnverified);
+  EXPECT_EQ(q.get()->refreshState, DirUnverified);
   EXPECT_EQ(host().callArguments(Callback::ModificationTime),
             (std::vector<std::string>{"/a", "/a/@Q", "/a/private"}));
 }
@@ -54,7 +54,7 @@ TEST_F(DirReview, AFrozenTreeAsksNothingUntilUnfrozen) {
 // An unchanged check and a changed one each count once and ask for one
 // stamp; a changed directory is listed once, and a file stamp record
 // carries the check count of the directory it was taken through.
-TEST_F(DirReview, EachChangeCheckCountsOnceAndAsksForOneStamp) {
+TEST_F(FrozenStamps, EachChangeCheckCountsOnceAndAsksForOneStamp) {
   kpPath path = makePath();
   host().addTree({"/a/f.k"});
   host().setModificationTime("/a", 100);
