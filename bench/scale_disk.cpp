@@ -12,6 +12,8 @@
 
 #include "bxkpath.h"
 #include "bxkpath/posix_host.h"
+#include "memhost/host_layer.h"
+#include "memhost/io_fns.h"
 #include "scale_common.h"
 #include "scale_mem_host.h"
 
@@ -79,22 +81,26 @@ bool ensureFileTree(const std::string& root, int count, int files, const char* e
 
 std::string cwdDir() { return settings().tree + "/cwd"; }
 
-namespace {
-long listings = 0;
-
-char* countingReadDirectory(kpPath path, const char* dirName, unsigned short** attributes) {
-  ++listings;
-  return kpPosixReadDirectory(path, dirName, attributes);
-}
-}  // namespace
-
 void posixInstall() {
-  kpSetDefaultIOFcns(countingReadDirectory, kpPosixDirAccessibility, kpPosixIsReadable,
-                     kpPosixIsDirectory, kpPosixModificationTime);
+  bxtest::IoFns posix;
+  posix.readDirectory = kpPosixReadDirectory;
+  posix.dirAccessibility = kpPosixDirAccessibility;
+  posix.isReadable = kpPosixIsReadable;
+  posix.isDirectory = kpPosixIsDirectory;
+  posix.modificationTime = kpPosixModificationTime;
+  bxtest::HostLayer& layer = bxtest::HostLayer::current();
+  layer.wrap(posix);
+  // Only listings pass through the counting layer: the other calls are the
+  // ones S6 times against stat().
+  bxtest::IoFns fns = posix;
+  fns.readDirectory = layer.fns().readDirectory;
+  bxtest::installDefaults(fns);
   quietMessages();
 }
 
-long posixListings() { return listings; }
+long posixListings() {
+  return static_cast<long>(bxtest::HostLayer::current().counts().readDirectory);
+}
 
 Child runChild(const std::vector<std::string>& argv) {
   Child child;

@@ -24,8 +24,9 @@ bool ensureFileTree(const std::string& root, int count, int files, const char* e
                     const char* oddExt = "p");
 std::string cwdDir();
 
-// Installs the library's POSIX adapter as the process's default callbacks
-// behind a layer that counts listings, and quiet message functions.
+// Installs the library's POSIX adapter as the process's default callbacks,
+// its listings behind the shared counting layer (testing/memhost), and
+// quiet message functions.
 void posixInstall();
 long posixListings();
 

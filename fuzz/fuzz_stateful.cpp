@@ -9,10 +9,8 @@
 // edit the path (or remove it) from inside the call, the toolbox cache
 // written and loaded, and allocation failures injected into single steps.
 //
-// After every step the structures are checked through the internal
-// headers: list positions are 0..n-1, every same-name list reachable from
-// the name table is doubly linked and ordered by position, and every held
-// directory handle is either valid and consistent or safely invalid. At the
+// After every step the shared structural checks (support/invariants.h)
+// run over every registered path and every held directory handle. At the
 // end everything is released and the host allocator must hold exactly the
 // blocks it held before the input ran.
 //

@@ -9,6 +9,7 @@
 
 #include "bxkpath.h"
 #include "dir/items.h"
+#include "dir/name_info.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
 #include "support/fake_host.h"
@@ -116,6 +117,18 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
       "same-name list links disagree");
   EXPECT_EQ(withPlanted<PathView*>(file->path, nullptr, [&] { return checkNameTable(mgr); }),
             "item of another path in a same-name list");
+
+  // f.k is in both directories, so the record of its name (filed without
+  // the extension) keeps the tails of its lists.
+  PathNameInfo* record = file->nameInfo;
+  ASSERT_STREQ(file->exactName(), "f");
+  ASSERT_NE(record->tails, nullptr);
+  EXPECT_EQ(withPlanted<PathItemInfo*>(record->tails[file->nameCategory()], file,
+                                       [&] { return checkNameTable(mgr); }),
+            "a kept tail is not the last item of its same-name list");
+  char& firstLetter = const_cast<char&>(record->exactName(0)[0]);
+  EXPECT_EQ(withPlanted(firstLetter, 'g', [&] { return checkNameTable(mgr); }),
+            "the record of \"f\" is not found under its name \"g\"");
   EXPECT_EQ(checkPath(path), "");
 }
 

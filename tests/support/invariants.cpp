@@ -119,6 +119,22 @@ bool sameNameListHolds(Finding& finding, PathMgr* path, PathNameInfo* record, in
     lastPosition = position;
     previous = item;
   }
+  if (record->tails != nullptr && record->tails[category] != previous) {
+    return finding.fail("a kept tail is not the last item of its same-name list");
+  }
+  return true;
+}
+
+// Every letter-case variant of a record's name leads back to the record
+// (the key is lower-cased and hashed as the table was filled).
+bool recordIsFoundByItsNames(Finding& finding, PathMgr* path, PathNameInfo* record) {
+  for (size_t i = 0; i < record->exactNameCount(); ++i) {
+    const char* exact = record->exactName(static_cast<int32_t>(i));
+    if (PathNameInfo::lookup(path, exact) != record) {
+      return finding.fail(std::string("the record of \"") + record->lowerName() +
+                          "\" is not found under its name \"" + exact + "\"");
+    }
+  }
   return true;
 }
 
@@ -130,6 +146,7 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
       finding.fail("name record out of place");
       return;
     }
+    if (!recordIsFoundByItsNames(finding, path, record)) return;
     for (int category = 0; category < kNameCategoryCount; ++category) {
       if (!sameNameListHolds(finding, path, record, category)) return;
     }

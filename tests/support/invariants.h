@@ -10,7 +10,8 @@
 // every entry of a directory tree is linked, filed under a name and belongs
 // to its path directory; every same-name list reachable from the name table
 // is doubly linked, ordered by position and holds only live items of its
-// own name, category and path; a removed path keeps no name records; a
+// own name, category and path, and a kept tail is its last item; every name
+// a record holds finds the record; a removed path keeps no name records; a
 // valid directory handle is consistent with the list.
 #ifndef BXKPATH_TESTS_SUPPORT_INVARIANTS_H
 #define BXKPATH_TESTS_SUPPORT_INVARIANTS_H
