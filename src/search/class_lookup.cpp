@@ -59,46 +59,36 @@ uint64_t gFilesExamined = 0;
 const int kFileCategories[] = {NameCategoryTopFiles, NameCategoryPrivateFiles,
                                NameCategoryNestedFiles};
 
-// Which of two files of dir its vector holds first: the order in which
-// equal candidates are decided.
-PathFileItemInfo* earlierInDir(PathAllDirItemInfo* dir, PathFileItemInfo* a, PathFileItemInfo* b) {
-  for (PathFileItemInfo* file : dir->files) {
-    if (file == a || file == b) return file;
-  }
-  return a;
-}
-
-// Calls visit for every file of dir that the entry name stands for, as
-// nextFileNamed matches it with exact case: with a '.', the base name
-// before the last '.' and the extension after it (a missing extension
-// reads as empty); without one, the base name with any extension. The
-// files are reached through the same-name lists of the base name's
-// record, so a lookup costs the items carrying that name, never the size
-// of the directory; they come in list order, not vector order.
+// Calls visit for every file of dir that name stands for (fileCarriesName
+// with exact case), reached through the same-name lists of its base name
+// and in their order, not the directory's. The lists cost the items that
+// carry the name; once they hold more than dir holds files, the walk stops
+// and gives false: the directory's own vector is then the shorter way.
 template <typename Visit>
-void forEachFileNamed(PathAllDirItemInfo* dir, const char* entryName, Visit visit) {
-  const char* dot = strrchr(entryName, '.');
-  size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - entryName) : strlen(entryName);
+bool forEachFileNamed(PathAllDirItemInfo* dir, const char* name, Visit visit) {
+  const char* dot = strrchr(name, '.');
+  size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - name) : strlen(name);
   // No file carries a base name longer than the limit.
-  if (baseLength > kMaxBaseNameLength) return;
+  if (baseLength > kMaxBaseNameLength) return true;
   char base[kBaseNameBufferSize];
-  memcpy(base, entryName, baseLength);
+  memcpy(base, name, baseLength);
   base[baseLength] = '\0';
   PathNameInfo* record = PathNameInfo::lookup(dir->path, base);
-  if (record == nullptr) return;
+  if (record == nullptr) return true;
+  size_t budget = dir->files.size() + 1;
   for (int category : kFileCategories) {
     for (PathItemInfo* item = record->head(category); item != nullptr; item = item->nextSameName) {
+      if (budget-- == 0) return false;
       ++gFilesExamined;
-      if (item->parent != dir) continue;
       PathFileItemInfo* file = item->asFile();
-      if (file == nullptr || strcmp(file->exactName(), base) != 0) continue;
-      if (dot != nullptr) {
-        const char* extension = file->getExtension();
-        if (strcmp(extension != nullptr ? extension : "", dot + 1) != 0) continue;
+      if (file == nullptr || file->parent != dir ||
+          !fileCarriesName(file, name, dot, baseLength, true)) {
+        continue;
       }
       visit(file);
     }
   }
+  return true;
 }
 
 // The file named name (any extension) of dir with the greatest rank in the
@@ -108,15 +98,29 @@ PathFileItemInfo* bestClassFile(PathAllDirItemInfo* dir, const char* name,
                                 const char* const* extensions) {
   PathFileItemInfo* best = nullptr;
   int bestRank = -1;
-  forEachFileNamed(dir, name, [&](PathFileItemInfo* file) {
+  bool tied = false;  // another file has best's rank: only the vector tells which comes first
+  bool walked = forEachFileNamed(dir, name, [&](PathFileItemInfo* file) {
     int rank = extensionRank(pathOf(dir->path), file, extensions);
     if (rank > bestRank) {
       best = file;
       bestRank = rank;
+      tied = false;
     } else if (rank == bestRank && rank >= 0) {
-      best = earlierInDir(dir, best, file);
+      tied = true;
     }
   });
+  if (walked && !tied) return best;
+  best = nullptr;
+  bestRank = -1;
+  gFilesExamined += dir->files.size();
+  for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, name, true); file != nullptr;
+       file = dir->nextFileNamed(file, name, true)) {
+    int rank = extensionRank(pathOf(dir->path), file, extensions);
+    if (rank > bestRank) {
+      best = file;
+      bestRank = rank;
+    }
+  }
   return best;
 }
 
@@ -141,11 +145,19 @@ bool checkClassdefCandidate(PathFileItemInfo* entry) {
 PathFileItemInfo* fileNamedExactly(PathAllDirItemInfo* dir, const char* entryName) {
   bool withExtension = strrchr(entryName, '.') != nullptr;
   PathFileItemInfo* found = nullptr;
-  forEachFileNamed(dir, entryName, [&](PathFileItemInfo* file) {
+  bool twice = false;
+  bool walked = forEachFileNamed(dir, entryName, [&](PathFileItemInfo* file) {
     if (!withExtension && file->getExtension() != nullptr) return;
-    found = found == nullptr ? file : earlierInDir(dir, found, file);
+    twice = twice || found != nullptr;
+    if (found == nullptr) found = file;
   });
-  return found;
+  if (walked && !twice) return found;
+  gFilesExamined += dir->files.size();
+  for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, entryName, true); file != nullptr;
+       file = dir->nextFileNamed(file, entryName, true)) {
+    if (withExtension || file->getExtension() == nullptr) return file;
+  }
+  return nullptr;
 }
 
 // Items in the current directory are passed over while the current
