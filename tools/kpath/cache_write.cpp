@@ -43,9 +43,9 @@ constexpr unsigned short kListedClass = 0x0001;
 constexpr unsigned short kListedNotClass = 0x0002;
 
 // The listings of the cache writer: those of the POSIX host, with the class
-// test's answer for each program file under the toolbox. Asking the library
-// file by file instead (kpIsFileClassdef) looks each file up in its
-// directory's list, which grows with the square of a directory's size.
+// test's answer for each program file under the toolbox, so that the
+// library records it as it reads instead of being asked file by file
+// (kpIsFileClassdef) afterwards.
 struct ClassMarking {
   std::string under;  // ROOT/toolbox/
   std::vector<std::string> extensions;
