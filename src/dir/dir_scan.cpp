@@ -46,7 +46,7 @@ bool walkMayContinue(PathAllDirItemInfo* dir) {
 template <typename T>
 bool seenAgain(T* item) {
   if (item == nullptr) return false;
-  item->setFlag(kItemUnseen, false);
+  noteSeen(item);
   return true;
 }
 
@@ -61,7 +61,7 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* k
       if (known != nullptr) {
         PathFileItemInfo* file = known->findFile(reader.entry);
         if (file != nullptr) {
-          file->setFlag(kItemUnseen, false);
+          noteSeen(file);
           file->classdefState = 0;
           return;
         }
@@ -223,14 +223,21 @@ void initialRead(PathAllDirItemInfo* dir, bool freeze) {
 // ---- Mark and sweep.
 
 void markChildren(PathAllDirItemInfo* dir) {
-  for (PathFileItemInfo* file : dir->files) file->setFlag(kItemUnseen, true);
-  for (PathPackageDirItemInfo* package : dir->packageDirs) package->setFlag(kItemUnseen, true);
-  for (PathClassDirItemInfo* cls : dir->classDirs) cls->setFlag(kItemUnseen, true);
-  for (PathSubDirItemInfo* sub : dir->subDirs) sub->setFlag(kItemUnseen, true);
-  if (dir->privateDir != nullptr) dir->privateDir->setFlag(kItemUnseen, true);
+  // Every child now lags one read behind: unseen, without a pass over them.
+  ++dir->readCount;
+}
+
+void noteSeen(PathItemInfo* item) {
+  if (item->parent != nullptr) item->seenRead = item->parent->readCount;
 }
 
 namespace {
+
+// Left unseen by the re-read under way (the directory's count is read at
+// each test: a listener may have begun another re-read meanwhile).
+bool unseen(const PathAllDirItemInfo* dir, const PathItemInfo* item) {
+  return item->seenRead != dir->readCount;
+}
 
 // Entries leave in one pass: removing an entry calls out to nobody, so
 // the vector may be squeezed after the pass.
@@ -238,7 +245,7 @@ template <typename T>
 void sweepEntries(PathAllDirItemInfo* dir, HostVec<T*>& items) {
   bool removed = false;
   for (T*& item : items) {
-    if (item == nullptr || !item->hasFlag(kItemUnseen)) continue;
+    if (item == nullptr || !unseen(dir, item)) continue;
     T* gone = item;
     item = nullptr;
     gone->unlinkAndRelease();
@@ -255,7 +262,7 @@ template <typename T>
 void sweepDirs(PathAllDirItemInfo* dir, HostVec<T*>& items) {
   for (size_t i = 0; i < items.size();) {
     T* item = items[i];
-    if (item == nullptr || !item->hasFlag(kItemUnseen)) {
+    if (item == nullptr || !unseen(dir, item)) {
       ++i;
       continue;
     }
@@ -273,7 +280,7 @@ void sweepChildren(PathAllDirItemInfo* dir) {
   sweepDirs(dir, dir->packageDirs);
   sweepDirs(dir, dir->classDirs);
   sweepEntries(dir, dir->subDirs);
-  if (dir->privateDir != nullptr && dir->privateDir->hasFlag(kItemUnseen)) {
+  if (dir->privateDir != nullptr && unseen(dir, dir->privateDir)) {
     PathPrivateDirItemInfo* gone = dir->privateDir;
     dir->privateDir = nullptr;
     gone->dispose();

@@ -8,6 +8,7 @@
 
 class PathAllDirItemInfo;
 class PathFileItemInfo;
+class PathItemInfo;
 
 // Files an entry named entryName (base name and extension) in dir; null
 // when its name is too long or memory runs out. attribute is the listing's
@@ -29,6 +30,9 @@ void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool 
 void initialRead(PathAllDirItemInfo* dir, bool freeze);
 // Marks every child unseen before a re-read files the new listing.
 void markChildren(PathAllDirItemInfo* dir);
+// A child (or the directory itself, for its parent's re-read) was listed
+// again.
+void noteSeen(PathItemInfo* item);
 // Takes out every child the re-read left unseen, entries in one pass, then
 // directories one by one (each is disposed, which calls listeners).
 void sweepChildren(PathAllDirItemInfo* dir);

@@ -22,6 +22,7 @@ PathItemInfo::PathItemInfo(ItemClass cls, PathView* path, PathAllDirItemInfo* pa
       nameIndex = nameInfo->internExactName(name);
     }
   }
+  if (parent != nullptr) seenRead = parent->readCount;
   if (parent == nullptr) {
     pathDir = nullptr;
   } else if (parent->isPathDir()) {

@@ -29,7 +29,6 @@ class ChildIndex;
 enum ItemFlag : uint32_t {
   kItemLinked = 1u << 0,
   kItemTopLevel = 1u << 1,
-  kItemUnseen = 1u << 2,
   kItemConfirmed = 1u << 3,
   kItemAwaitingResort = 1u << 4,  // listed in its path directory's newItems
 };
@@ -132,7 +131,11 @@ class PathItemInfo {
   uint32_t refCount = 0;
   uint32_t flags = 0;
   int32_t nameIndex = -1;
-  ItemClass itemClass;  // fills the word nameIndex begins
+  ItemClass itemClass;  // with seenRead, fills the word behind nameIndex
+  // The parent's readCount when a listing last showed the item (or when it
+  // was made): a re-read starts by counting up readCount, and what its
+  // listing does not show again is left behind.
+  uint16_t seenRead = 0;
   PathItemInfo* nextSameName = nullptr;
   PathItemInfo* prevSameName = nullptr;
   PathAllDirItemInfo* parent = nullptr;
@@ -206,6 +209,7 @@ class PathAllDirItemInfo : public PathItemInfo {
   uint32_t stampTracking = 0;
   uint32_t dirFlags = 0;
   bool disposing = false;  // dispose has begun; a second call does nothing
+  uint16_t readCount = 0;  // re-reads begun (see PathItemInfo::seenRead)
   // Counts every change of the four child vectors, so that an index built
   // over them (a re-read's ChildIndex) sees edits made behind its back.
   uint32_t childEdits = 0;

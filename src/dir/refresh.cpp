@@ -101,7 +101,7 @@ void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
     checkStamp(dir);
     dir->refreshState = state;
   }
-  dir->setFlag(kItemUnseen, false);
+  noteSeen(dir);
   dir->dirFlags &= ~kDirStampTaken;
   markChildren(dir);
   char name[kFullNameBufferSize];
