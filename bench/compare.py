@@ -18,6 +18,8 @@ import os
 import statistics
 import sys
 
+# No __pycache__ beside the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scale_report  # noqa: E402
 
@@ -127,8 +129,10 @@ def main():
     if args.machine:
         with open(args.machine) as f:
             machine = f.read().rstrip() + "\n\n"
-    text = (title + machine + "\n".join(lines) + "\n\nPASS or MISS against the target; "
-            "report: no target, the figure is shown for what it is.\n\n"
+    legend = ("Smoke run: small sizes (the scenario names give the full ones), no verdicts."
+              if args.smoke else "PASS or MISS against the target; "
+              "report: no target, the figure is shown for what it is.")
+    text = (title + machine + "\n".join(lines) + "\n\n" + legend + "\n\n"
             "The figures behind each value:\n\n" + "\n".join(details))
     problems = ["before %s" % e for e in scale_report.errors(before)] + \
                ["after %s" % e for e in scale_report.errors(after)]

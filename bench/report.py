@@ -13,6 +13,8 @@ import os
 import re
 import sys
 
+# No __pycache__ beside the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scale_report  # noqa: E402
 

@@ -66,7 +66,13 @@ class Row:
         v = self.value(results)
         if v is None:
             return "n/a"
-        return ("%.2f ×" % v) if self.unit == "×" else "%s %s" % (num(v, 1), self.unit)
+        # One more digit where rounding would show a value on the other
+        # side of the target than the verdict (1.503 shown as 1.50 ≤ 1.5).
+        digits = 2 if self.unit == "×" else 1
+        while digits < 4 and self.test(round(v, digits)) != self.test(v):
+            digits += 1
+        return ("%.*f ×" % (digits, v)) if self.unit == "×" else "%s %s" % (num(v, digits),
+                                                                             self.unit)
 
     def result(self, results):
         """True, False, or None when not measured (or the scenario failed)."""

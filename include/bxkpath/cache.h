@@ -11,9 +11,11 @@
 ///
 /// The file is text: a header line, one `<D name="...">` element per
 /// directory holding `<F|C|N|U|d name="..."/>` entry lines, and the trailer
-/// `</Brisantex>`. Names are written without escaping, so names holding `"`
-/// or a line break cannot be read back. Diagnostic lines of loading go to
-/// the diagnostic stream (stderr).
+/// `</Brisantex>`. Names are written without escaping and read with `\`
+/// taken for `/`: a name holding `"` or a line break cannot be read back, an
+/// entry whose name holds `\` makes the load fail, and a directory whose
+/// name holds one is read as another directory. Diagnostic lines of loading
+/// go to the diagnostic stream (stderr).
 #ifndef BXKPATH_CACHE_H
 #define BXKPATH_CACHE_H
 

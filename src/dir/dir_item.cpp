@@ -92,6 +92,16 @@ PathClassDirItemInfo* PathAllDirItemInfo::findClassDir(const char* name) {
   return findByExactName(classDirs, name);
 }
 
+bool fileCarriesName(PathFileItemInfo* file, const char* name, const char* dot, size_t baseLength,
+                     bool exactCase) {
+  const char* exact = file->exactName();
+  if (dot == nullptr) return compareNames(exact, name, exactCase) == 0;
+  const char* extension = file->getExtension();
+  return strlen(exact) == baseLength &&
+         compareNamePrefix(exact, name, baseLength, exactCase) == 0 &&
+         compareNames(extension ? extension : "", dot + 1, exactCase) == 0;
+}
+
 PathFileItemInfo* PathAllDirItemInfo::nextFileNamed(PathFileItemInfo* after, const char* name,
                                                     bool exactCase) {
   size_t start = 0;
@@ -105,18 +115,7 @@ PathFileItemInfo* PathAllDirItemInfo::nextFileNamed(PathFileItemInfo* after, con
   for (size_t i = start; i < files.size(); ++i) {
     PathFileItemInfo* file = files[i];
     if (file == nullptr) continue;
-    if (name == nullptr) return file;
-    const char* exact = file->exactName();
-    if (dot != nullptr) {
-      const char* extension = file->getExtension();
-      if (strlen(exact) == baseLength &&
-          compareNamePrefix(exact, name, baseLength, exactCase) == 0 &&
-          compareNames(extension ? extension : "", dot + 1, exactCase) == 0) {
-        return file;
-      }
-    } else if (compareNames(exact, name, exactCase) == 0) {
-      return file;
-    }
+    if (name == nullptr || fileCarriesName(file, name, dot, baseLength, exactCase)) return file;
   }
   return nullptr;
 }

@@ -315,6 +315,12 @@ class PathPackageDirItemInfo : public PathAllDirItemInfo {
 // component is empty (the root directory "/" is filed as "/").
 const char* pathDirKey(const char* fullName);
 
+// Whether file carries name as nextFileNamed matches it: without a '.' in
+// name, the base name alone; else base name and extension, split at dot
+// (name's last '.', baseLength bytes before it).
+bool fileCarriesName(PathFileItemInfo* file, const char* name, const char* dot, size_t baseLength,
+                     bool exactCase);
+
 // The full name of any item (entries too) into a kFullNameBufferSize buffer.
 char* fullNameOf(PathItemInfo* item, char* buffer);
 

@@ -84,7 +84,50 @@ bool checkClassdefCandidate(PathFileItemInfo* entry) {
 // The file entry of dir whose name and extension are exactly entryName:
 // a name without a '.' stands for a file without extension only, not for
 // every file of that base name.
+// Whether file is such an entry.
+bool namedExactly(PathFileItemInfo* file, const char* entryName, const char* dot,
+                  size_t baseLength) {
+  return fileCarriesName(file, entryName, dot, baseLength, true) &&
+         (dot != nullptr || file->getExtension() == nullptr);
+}
+
+// The answer of fileNamedExactly from the name's same-name lists, which
+// hold every file of dir: true with the one file there is (or none), false
+// when the lists hold more than one such file of dir (only the vector tells
+// which comes first) or are longer than the directory itself.
+bool soleFileNamedExactly(PathAllDirItemInfo* dir, const char* entryName,
+                          PathFileItemInfo** found) {
+  const char* dot = strrchr(entryName, '.');
+  size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - entryName) : strlen(entryName);
+  *found = nullptr;
+  // A base name over the limit is never filed.
+  if (baseLength > kMaxBaseNameLength) return true;
+  char base[kBaseNameBufferSize];
+  memcpy(base, entryName, baseLength);
+  base[baseLength] = '\0';
+  PathNameInfo* record = PathNameInfo::lookup(dir->path, base);
+  if (record == nullptr) return true;
+  size_t budget = dir->files.size() + 1;
+  const int fileCategories[] = {NameCategoryTopFiles, NameCategoryPrivateFiles,
+                                NameCategoryNestedFiles};
+  for (int category : fileCategories) {
+    for (PathItemInfo* item = record->head(category); item != nullptr; item = item->nextSameName) {
+      if (budget-- == 0) return false;
+      PathFileItemInfo* file = item->asFile();
+      if (file == nullptr || file->parent != dir ||
+          !namedExactly(file, entryName, dot, baseLength)) {
+        continue;
+      }
+      if (*found != nullptr) return false;
+      *found = file;
+    }
+  }
+  return true;
+}
+
 PathFileItemInfo* fileNamedExactly(PathAllDirItemInfo* dir, const char* entryName) {
+  PathFileItemInfo* sole = nullptr;
+  if (soleFileNamedExactly(dir, entryName, &sole)) return sole;
   bool withExtension = strrchr(entryName, '.') != nullptr;
   for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, entryName, true); file != nullptr;
        file = dir->nextFileNamed(file, entryName, true)) {

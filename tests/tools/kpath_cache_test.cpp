@@ -1,10 +1,12 @@
 // kpath and the toolbox cache on real files: a cache that cannot be loaded,
 // a stale one, a cache write that fails or meets a link, a FIFO or a
 // directory, and the toolbox walk that stays inside ROOT.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,48 @@ TEST(KpathCacheWrite, NeverWritesThroughALinkNorIntoAFifoOrADirectory) {
   }
   EXPECT_EQ(bxtools::readFile(victim), "keep me\n");
   EXPECT_NE(access((tree.t / "nowhere").c_str(), F_OK), 0);
+}
+
+std::vector<std::string> entriesOf(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (struct dirent* e = readdir(d)) {
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The new cache is written beside the target and loaded before it replaces
+// the old one: a name the file format cannot hold (the byte 0xFF ends a
+// name in it) gives a cache that would not load, so the good cache stays.
+TEST(KpathCacheWrite, ACacheThatWouldNotLoadLeavesTheOldOneInPlace) {
+  CachedTree tree;
+  std::string good = bxtools::readFile(tree.cache);
+  tree.t.makeFile("root/toolbox/t/odd\xFFname.k");
+  bxtools::RunResult r = runKpath({"cache", "write", tree.cache, "--root", tree.root}, tree.root,
+                                  {{"KPATH", tree.pathList}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  std::string prefix = "kpath: error: cache write: cannot write " + tree.cache +
+                       ": the cache written does not load: ";
+  EXPECT_EQ(r.err.compare(0, prefix.size(), prefix), 0) << r.err;
+  EXPECT_EQ(bxtools::readFile(tree.cache), good);
+  EXPECT_EQ(entriesOf(tree.t.path()), (std::vector<std::string>{"root", "tb.cache"}));
+  EXPECT_EQ(tree.which(tree.cache).out, tree.pathList + "/f.k\n");
+
+  // Without the odd name the new cache replaces the old, and nothing else
+  // is left beside it.
+  ASSERT_EQ(unlink((tree.t / "root/toolbox/t/odd\xFFname.k").c_str()), 0);
+  tree.t.makeFile("root/toolbox/t/g.k");
+  r = runKpath({"cache", "write", tree.cache, "--root", tree.root}, tree.root,
+               {{"KPATH", tree.pathList}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(bxtools::readFile(tree.cache), good);
+  EXPECT_EQ(entriesOf(tree.t.path()), (std::vector<std::string>{"root", "tb.cache"}));
+  EXPECT_EQ(tree.which(tree.cache, "g").out, tree.pathList + "/g.k\n");
 }
 
 TEST(KpathCacheWrite, TheFileIsMode0644WhateverTheUmaskAllows) {

@@ -43,42 +43,20 @@ struct CacheCheckReport {
   }
 };
 
-bool readNumber(const std::string& line, const char* prefix, long& value) {
-  if (!startsWith(line, prefix)) return false;
-  value = strtol(line.c_str() + std::string(prefix).size(), nullptr, 10);
-  return true;
-}
-
-bool isLoadError(const std::string& line) {
-  for (const char* k : kCacheLoadErrorPrefixes) {
-    if (startsWith(line, k)) return true;
-  }
-  return false;
-}
-
 bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() > suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Reads the counters, load errors and missing directories out of the
-// library's report lines.
-void readCacheReport(const std::vector<std::string>& lines, CacheCheckReport& report) {
+// The directories the cache lacks, out of the library's report lines (the
+// one text read from them; the counters come from kpGetToolboxCacheStats).
+std::vector<std::string> missingDirs(const std::vector<std::string>& lines) {
   const std::string notFound = kCacheNotFoundSuffix;
+  std::vector<std::string> missing;
   for (const std::string& line : lines) {
-    long value;
-    if (readNumber(line, kCacheDirectoriesPrefix, value)) {
-      report.directories = value;
-    } else if (readNumber(line, kCacheLookupsPrefix, value)) {
-      report.lookups = value;
-    } else if (readNumber(line, kCacheHitsPrefix, value)) {
-      report.hits = value;
-    } else if (isLoadError(line)) {
-      report.errors.push_back(line);
-    } else if (endsWith(line, notFound)) {
-      report.missing.push_back(line.substr(0, line.size() - notFound.size()));
-    }
+    if (endsWith(line, notFound)) missing.push_back(line.substr(0, line.size() - notFound.size()));
   }
+  return missing;
 }
 
 // The directories under the toolbox whose contents in the cached path
@@ -123,6 +101,11 @@ bool gatherCacheCheck(Context& ctx, CacheCheckReport& report, int& exitCode) {
     kpPath cached = buildPath(ctx, request, exitCode);
     if (cached == nullptr) return false;
     report.loaded = kpInToolboxCacheMode();
+    if (!report.loaded && refusal.empty()) {
+      for (const std::string& line : loadLines) {
+        if (!startsWith(line, kCacheLoadingPrefix)) report.errors.push_back(line);
+      }
+    }
 
     BuildRequest direct;
     direct.name = "kpath-files";
@@ -136,8 +119,15 @@ bool gatherCacheCheck(Context& ctx, CacheCheckReport& report, int& exitCode) {
     kpEnableToolboxCacheDiagnosticStatusReport(false);
     lines = capture.finish();
   }
+  kpToolboxCacheStats stats;
+  kpGetToolboxCacheStats(&stats);
+  if (report.loaded) {
+    report.directories = stats.cachedDirCount;
+    report.lookups = stats.totalDirLookupRequests;
+    report.hits = stats.totalDirLookupHits;
+  }
   lines.insert(lines.begin(), loadLines.begin(), loadLines.end());
-  readCacheReport(lines, report);
+  report.missing = missingDirs(lines);
   return true;
 }
 

@@ -112,6 +112,71 @@ std::string writeFailureCause(const std::string& target, int error) {
   return "the file could not be written completely";
 }
 
+// A name for the new cache beside the target, free at the time of asking.
+std::string temporaryName(const std::string& target) {
+  for (int attempt = 0;; ++attempt) {
+    std::string name = target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+  }
+}
+
+// Loads a cache file just written into a path of its own: a cache that
+// does not load (a name the file format cannot hold) must not replace a
+// good one. Empty when it loads, else why not.
+std::string loadProblem(Context& ctx, const std::string& file) {
+  std::string asGiven = ctx.cacheFile;
+  ctx.cacheFile = file;
+  std::vector<std::string> lines;
+  std::string refusal;
+  BuildRequest request;
+  request.name = "kpath cache verification";
+  request.preFrozenPrefix = ctx.toolbox.c_str();
+  request.loadCache = true;
+  request.setCwd = false;
+  static const std::vector<std::string> none;
+  request.dirs = &none;
+  request.cacheLines = &lines;
+  request.cacheRefusal = &refusal;
+  int code;
+  kpPath check = buildPath(ctx, request, code);
+  bool loaded = check != nullptr && refusal.empty() && kpInToolboxCacheMode();
+  std::string problem;
+  if (!loaded) problem = !refusal.empty() ? refusal : loadFailureCause(file, lines);
+  ctx.cacheFile = asGiven;
+  if (loaded) kpRevertFromToolboxCache(check);
+  if (check != nullptr) kpRemovePath(check);
+  return problem;
+}
+
+// Writes the cache to a new file beside the target, checks that it loads,
+// and renames it over the target; on any failure the target is left as it
+// was and why is returned.
+std::string writeCache(Context& ctx, kpPath path, const std::string& target) {
+  std::string fresh = temporaryName(target);
+  errno = 0;
+  if (!kpWritePathToCacheFile(path, fresh.c_str())) {
+    std::string why = writeFailureCause(target, errno);
+    unlink(fresh.c_str());
+    return why;
+  }
+  std::string problem = loadProblem(ctx, fresh);
+  if (!problem.empty()) {
+    unlink(fresh.c_str());
+    return "the cache written does not load: " + problem;
+  }
+  // Readable by all, writable by its owner, whatever the umask allowed.
+  mode_t mask = umask(0);
+  umask(mask);
+  chmod(fresh.c_str(), kCacheFileMode & ~mask);
+  if (rename(fresh.c_str(), target.c_str()) != 0) {
+    std::string why = strerror(errno);
+    unlink(fresh.c_str());
+    return why;
+  }
+  return std::string();
+}
+
 Json cacheWriteJson(const Context& ctx, const CacheWriteReport& report) {
   Json json = Json::object();
   json.setName("cache", report.target);
@@ -165,16 +230,8 @@ int runCacheWrite(Context& ctx) {
   if (report.directories == 0) {
     message("warning", "no directory under " + shown(ctx.toolbox) + " is on the path");
   }
-  errno = 0;
-  report.written = kpWritePathToCacheFile(path, report.target.c_str());
-  if (report.written) {
-    // Readable by all, writable by its owner, whatever the umask allowed.
-    mode_t mask = umask(0);
-    umask(mask);
-    chmod(report.target.c_str(), kCacheFileMode & ~mask);
-  } else {
-    report.error = writeFailureCause(report.target, errno);
-  }
+  report.error = writeCache(ctx, path, report.target);
+  report.written = report.error.empty();
   if (ctx.options.json) {
     cacheWriteJson(ctx, report).print(stdout);
   } else {

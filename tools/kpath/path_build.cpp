@@ -1,6 +1,7 @@
 #include "path_build.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -70,19 +71,46 @@ std::string cacheRefusal(const std::string& file) {
   return std::string();
 }
 
-// The cause of a failed load among the library's report lines: the first
-// line that is not the generic "error loading" and "ignored" pair.
-std::string loadFailureCause(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (startsWith(line, kCacheLoadErrorPrefixes[0]) ||
-        startsWith(line, kCacheLoadErrorPrefixes[1]))
-      continue;
-    std::string cause = line;
-    while (!cause.empty() && (cause.back() == '.' || cause.back() == ' ')) cause.pop_back();
-    return cause;
+}  // namespace
+
+bool isLoadReportLine(const std::string& line) {
+  if (startsWith(line, kCacheLoadingPrefix)) return true;
+  for (const char* generic : kCacheLoadFailedPrefixes) {
+    if (startsWith(line, generic)) return true;
   }
-  return "not a valid toolbox cache";
+  return false;
 }
+
+// The cause of a failed load, from the library's outcome of the last load
+// and, for a parse error, the parser's message among the lines it printed.
+std::string loadFailureCause(const std::string& file, const std::vector<std::string>& lines) {
+  kpToolboxCacheStats stats;
+  kpGetToolboxCacheStats(&stats);
+  switch (stats.lastLoad) {
+    case kpToolboxCacheCannotOpen: {
+      int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+      return fd < 0 ? strerror(errno) : "cannot be opened";
+    }
+    case kpToolboxCacheRootTooLong:
+      return "the name of ROOT/toolbox/ is too long";
+    case kpToolboxCacheParseError:
+      for (const std::string& line : lines) {
+        if (isLoadReportLine(line)) continue;
+        std::string cause = line;
+        while (!cause.empty() && (cause.back() == '.' || cause.back() == ' ')) cause.pop_back();
+        return cause;
+      }
+      if (stats.failedLine > 0) {
+        return "not a valid toolbox cache (line " + std::to_string(stats.failedLine) + ")";
+      }
+      return "not a valid toolbox cache";
+    default:
+      return "not loaded";
+  }
+}
+
+namespace {
 
 void loadCache(Context& ctx, kpPath path, const BuildRequest& request) {
   std::string refusal = cacheRefusal(ctx.cacheFile);
@@ -101,8 +129,8 @@ void loadCache(Context& ctx, kpPath path, const BuildRequest& request) {
   if (request.cacheLines != nullptr) {
     request.cacheLines->insert(request.cacheLines->end(), lines.begin(), lines.end());
   } else if (!kpInToolboxCacheMode()) {
-    message("warning", "cache " + shown(ctx.cacheFile) + " not used: " + loadFailureCause(lines) +
-                           "; answering from the disk");
+    message("warning", "cache " + shown(ctx.cacheFile) + " not used: " +
+                           loadFailureCause(ctx.cacheFile, lines) + "; answering from the disk");
   } else {
     reportCacheLines(lines);
   }

@@ -40,6 +40,13 @@ kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode);
 // listings that cannot hold an answer are filed empty (which_dirs.h).
 kpPath openPath(Context& ctx, int& exitCode);
 
+// Why the cache file did not load, right after the load: from the
+// library's outcome and the report lines the load printed.
+std::string loadFailureCause(const std::string& file, const std::vector<std::string>& lines);
+// True for the lines a load prints around its outcome (its start, the
+// generic pair after a failure), which are not a cause.
+bool isLoadReportLine(const std::string& line);
+
 // Reports cache diagnostic lines as warnings.
 void reportCacheLines(const std::vector<std::string>& lines);
 

@@ -88,8 +88,8 @@ BXKPATH_POSIX_API char* kpPosixReadDirectory(kpPath path, const char* dirName,
                                              unsigned short** entryAttributes);
 /// kpDirAccessible for a directory that can be listed and entered;
 /// kpDirPermissionDenied (EACCES); kpDirNonexistent for a missing name, a
-/// missing parent or a name that is not a directory; kpPosixDirAccessFailure
-/// otherwise.
+/// missing parent, a name that is not a directory, and a null or empty name;
+/// kpPosixDirAccessFailure otherwise.
 BXKPATH_POSIX_API kpDirAccessibility kpPosixDirAccessibility(kpPath path, const char* dirName);
 /// isReadable: whether the file can be opened for reading (`access` with
 /// `R_OK`). False for null.
