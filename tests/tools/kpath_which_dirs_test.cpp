@@ -221,11 +221,12 @@ TEST(KpathWhichDirs, EveryDirectoryIsExaminedAndReadWithTheSameCalls) {
   symlink((t / "d0/other0.k").c_str(), (t / "d2/linked.k").c_str());
   t.makeDir("home");
   // The file system calls in order, without the program start and the
-  // addresses of buffers.
+  // addresses of buffers (LeakSanitizer cannot run under strace).
   auto calls = [&](const std::string& extra) {
     return bxtools::runShell(
-        "strace -f -qq -e trace=%file,getdents64 \"$kpath\" which -a target " + extra +
-            " --path '" + joined(dirs) +
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -e "
+        "trace=%file,getdents64 \"$kpath\" which -a target " +
+            extra + " --path '" + joined(dirs) +
             "' --cwd home 2>&1 >/dev/null | grep -v '^execve' | sed 's/0x[0-9a-f]*/ADDRESS/g'",
         t.path());
   };
