@@ -56,6 +56,10 @@ bool startsWithStem(const char* name, const std::string& stem) {
 
 struct Trim {
   std::vector<std::string> stems;
+  // Marks the bytes a name must begin with to need a closer look: the
+  // first letter of a stem in either case, and those of the class,
+  // package and private directory names.
+  bool firstByte[256] = {};
   // The directories whose listings are judged: those of ctx that the
   // library reads as themselves only, never as an entry of another.
   std::unordered_set<std::string> judged;
@@ -69,6 +73,7 @@ bool mayAnswer(const char* listing, const unsigned short* attributes) {
     if (name[0] == '.') continue;  // never filed
     unsigned short word = attributes != nullptr ? attributes[index] : 0;
     if ((word & KP_POSIX_ATTR_FILE) == 0 || (word & KP_POSIX_ATTR_DIRECTORY) != 0) return true;
+    if (!trim.firstByte[static_cast<unsigned char>(name[0])]) continue;
     if (name[0] == '@' || name[0] == '+' || strcasecmp(name, "private") == 0) return true;
     for (const std::string& stem : trim.stems) {
       if (startsWithStem(name, stem)) return true;
@@ -107,6 +112,13 @@ bool whichCanTrimListings(const Context& ctx) {
 kpReadDirectoryFcn whichListing(const Context& ctx) {
   trim = Trim();
   for (const std::string& name : ctx.options.operands) trim.stems.push_back(stemOf(name));
+  for (int c = 0; c < 256; ++c) {
+    char folded = foldCase(static_cast<char>(c));
+    for (const std::string& stem : trim.stems) {
+      if (folded == stem[0]) trim.firstByte[c] = true;
+    }
+  }
+  for (unsigned char c : {'@', '+', 'p', 'P'}) trim.firstByte[c] = true;
   std::unordered_set<std::string> all(ctx.dirs.begin(), ctx.dirs.end());
   if (!ctx.cwd.empty()) all.insert(ctx.cwd);
   for (const std::string& dir : all) {
