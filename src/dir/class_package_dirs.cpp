@@ -10,15 +10,11 @@ PathPrivateDirItemInfo::PathPrivateDirItemInfo(PathView* path, PathAllDirItemInf
   linkIn();
 }
 
-void PathPrivateDirItemInfo::registerAsHead() { nameInfo->head(NameCategoryPrivateDirs) = this; }
-
 PathClassDirItemInfo::PathClassDirItemInfo(PathView* path, PathAllDirItemInfo* parentDir,
                                            const char* name, bool confirmed)
     : PathAllDirItemInfo(ItemClass::ClassDir, path, parentDir, name, confirmed, kpDirClass) {
   linkIn();
 }
-
-void PathClassDirItemInfo::registerAsHead() { nameInfo->head(nameCategory()) = this; }
 
 int PathClassDirItemInfo::nameCategory() const {
   return hasFlag(kItemTopLevel) ? NameCategoryTopClasses : NameCategoryNestedClasses;
@@ -39,8 +35,6 @@ PathPackageDirItemInfo::PathPackageDirItemInfo(PathView* path, PathAllDirItemInf
     : PathAllDirItemInfo(ItemClass::PackageDir, path, parentDir, name, confirmed, kpDirPackage) {
   linkIn();
 }
-
-void PathPackageDirItemInfo::registerAsHead() { nameInfo->head(nameCategory()) = this; }
 
 int PathPackageDirItemInfo::nameCategory() const {
   return hasFlag(kItemTopLevel) ? NameCategoryTopPackages : NameCategoryNestedPackages;

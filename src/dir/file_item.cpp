@@ -36,8 +36,6 @@ PathFileItemInfo::PathFileItemInfo(PathView* path, PathAllDirItemInfo* parentDir
 
 PathFileItemInfo::~PathFileItemInfo() { hostFree(longExtension); }
 
-void PathFileItemInfo::registerAsHead() { nameInfo->head(nameCategory()) = this; }
-
 int PathFileItemInfo::nameCategory() const {
   if (hasFlag(kItemTopLevel)) return NameCategoryTopFiles;
   if (parent != nullptr && parent->dirType == kpDirPrivate) return NameCategoryPrivateFiles;
@@ -76,8 +74,6 @@ PathSubDirItemInfo::PathSubDirItemInfo(PathView* path, PathAllDirItemInfo* paren
     : PathItemInfo(ItemClass::SubDir, path, parentDir, name, confirmed) {
   linkIn();
 }
-
-void PathSubDirItemInfo::registerAsHead() { nameInfo->head(nameCategory()) = this; }
 
 int PathSubDirItemInfo::nameCategory() const {
   return hasFlag(kItemTopLevel) ? NameCategoryTopSubdirs : NameCategoryNestedSubdirs;

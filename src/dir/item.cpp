@@ -130,10 +130,16 @@ void insertRunAfter(PathItemInfo* first, PathItemInfo* last, PathItemInfo* befor
 void PathItemInfo::linkIn() {
   if (nameInfo == nullptr) return;
   int category = nameCategory();
-  PathItemInfo*& head = nameInfo->head(category);
-  if (head != nullptr) nameInfo->keepTails();  // the list gets a second item
-  PathItemInfo* spare = nullptr;
-  PathItemInfo*& tail = nameInfo->tailSlot(category, spare);
+  SameNameList* list = nameInfo->listFor(category);
+  if (list == nullptr) {  // out of memory: the item goes unnamed and is not filed
+    PathNameInfo* record = nameInfo;
+    nameInfo = nullptr;
+    record->releaseIfUnused();
+    record->unhold();
+    return;
+  }
+  PathItemInfo*& head = list->head;
+  PathItemInfo*& tail = list->tail;
   // The item goes straight to its place in position order, ahead of the
   // entries of its own directory (the newest comes first). Lists are so
   // always in order, also while a listener or host callback called in the
@@ -153,10 +159,10 @@ void PathItemInfo::linkIn() {
 
 void PathItemInfo::resortInNameList() {
   if (nameInfo == nullptr || !linked()) return;
-  int category = nameCategory();
-  PathItemInfo*& head = nameInfo->head(category);
-  PathItemInfo* spare = nullptr;
-  PathItemInfo*& tail = nameInfo->tailSlot(category, spare);
+  SameNameList* list = nameInfo->existingList(nameCategory());
+  if (list == nullptr) return;
+  PathItemInfo*& head = list->head;
+  PathItemInfo*& tail = list->tail;
   int p = itemPosition();
   int q = prevSameName != nullptr ? prevSameName->itemPosition() : 0;
   if (p == q) return;
@@ -200,17 +206,18 @@ void PathItemInfo::unlinkFromList() {
     return;
   }
   int category = nameCategory();
-  PathItemInfo*& head = nameInfo->head(category);
+  SameNameList* list = nameInfo->existingList(category);
   if (prevSameName != nullptr) {
     prevSameName->nextSameName = nextSameName;
-  } else if (head == this) {
-    head = nextSameName;
+  } else if (list != nullptr && list->head == this) {
+    list->head = nextSameName;
   }
   if (nextSameName != nullptr) {
     nextSameName->prevSameName = prevSameName;
-  } else if (nameInfo->tails != nullptr && nameInfo->tails[category] == this) {
-    nameInfo->tails[category] = prevSameName;
+  } else if (list != nullptr && list->tail == this) {
+    list->tail = prevSameName;
   }
   nextSameName = prevSameName = nullptr;
+  nameInfo->listEmptied(category);
   nameInfo->releaseIfUnused();
 }

@@ -74,8 +74,6 @@ class PathItemInfo {
   PathItemInfo(const PathItemInfo&) = delete;
   PathItemInfo& operator=(const PathItemInfo&) = delete;
 
-  // Stores this item as the head of its same-name list.
-  virtual void registerAsHead() = 0;
   virtual ~PathItemInfo();
   // The entry name as the directory listing gives it.
   virtual char* getName(char* buffer);
@@ -154,7 +152,6 @@ class PathFileItemInfo : public PathItemInfo {
   // extension; false when the base name is longer than the limit.
   static bool splitEntryName(const char* entryName, char* base, const char** extension);
   ~PathFileItemInfo() override;
-  void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   const char* getExtension() override;
@@ -168,7 +165,6 @@ class PathFileItemInfo : public PathItemInfo {
 class PathSubDirItemInfo : public PathItemInfo {
  public:
   PathSubDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
-  void registerAsHead() override;
   int nameCategory() const override;
 };
 
@@ -234,7 +230,6 @@ class PathDirItemInfo : public PathAllDirItemInfo {
   PathDirItemInfo(PathView* path, const char* fullName, const char* simpleName, int32_t position,
                   ItemClass itemClass = ItemClass::PathDir);
   ~PathDirItemInfo() override;
-  void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
@@ -275,7 +270,6 @@ class PathRelativeDirItemInfo : public PathDirItemInfo {
 class NullDirItemInfo : public PathDirItemInfo {
  public:
   explicit NullDirItemInfo(PathView* path);
-  void registerAsHead() override {}
   char* getName(char* buffer) override { return buffer; }
   bool isNamed(const char*) override { return false; }
   int nameCategory() const override { return NameCategoryPathDirs; }
@@ -286,7 +280,6 @@ class PathPrivateDirItemInfo : public PathAllDirItemInfo {
  public:
   PathPrivateDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                          bool confirmed);
-  void registerAsHead() override;
   int nameCategory() const override { return NameCategoryPrivateDirs; }
 };
 
@@ -294,7 +287,6 @@ class PathClassDirItemInfo : public PathAllDirItemInfo {
  public:
   PathClassDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                        bool confirmed);
-  void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
@@ -304,7 +296,6 @@ class PathPackageDirItemInfo : public PathAllDirItemInfo {
  public:
   PathPackageDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                          bool confirmed);
-  void registerAsHead() override;
   char* getName(char* buffer) override;
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;

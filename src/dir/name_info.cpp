@@ -8,10 +8,6 @@
 #include "host/host.h"
 #include "host/limits.h"
 
-const int PathNameInfo::kStorageSlot[kNameCategoryCount] = {
-    // category:  0  1  2  3  4  5  6  7  8   9  10
-    /* slot */ 1, 6, 7, 2, 5, 4, 3, 8, 9, 10, 0};
-
 void* PathNameInfo::operator new(size_t size, size_t extra) noexcept {
   return hostCalloc(1, size + extra);
 }
@@ -20,30 +16,30 @@ void PathNameInfo::operator delete(void* block, size_t) { hostFree(block); }
 
 PathNameInfo::~PathNameInfo() {
   for (char* exact : otherExacts) hostFree(exact);
-  hostFree(tails);
+  hostFree(spread_);
 }
 
-namespace {
-
-PathItemInfo* walkToTail(PathItemInfo* item) {
-  while (item != nullptr && item->nextSameName != nullptr) item = item->nextSameName;
-  return item;
+SameNameList* PathNameInfo::listFor(int category) {
+  if (category < 0 || category >= kNameCategoryCount) return nullptr;
+  if (spread_ != nullptr) return &spread_[category];
+  if (soleCategory_ < 0 || sole_.head == nullptr) {
+    soleCategory_ = static_cast<int8_t>(category);
+    return &sole_;
+  }
+  if (category == soleCategory_) return &sole_;
+  void* block = hostCalloc(kNameCategoryCount, sizeof(SameNameList));
+  if (block == nullptr) return nullptr;
+  spread_ = static_cast<SameNameList*>(block);
+  spread_[soleCategory_] = sole_;
+  sole_ = SameNameList();
+  soleCategory_ = -1;
+  return &spread_[category];
 }
 
-}  // namespace
-
-PathItemInfo*& PathNameInfo::tailSlot(int category, PathItemInfo*& spare) {
-  if (tails != nullptr) return tails[category];
-  spare = walkToTail(head(category));
-  return spare;
-}
-
-void PathNameInfo::keepTails() {
-  if (tails != nullptr) return;
-  tails = static_cast<PathItemInfo**>(hostCalloc(kNameCategoryCount, sizeof(PathItemInfo*)));
-  if (tails == nullptr) return;  // tails are then found by walking
-  for (int category = 0; category < kNameCategoryCount; ++category) {
-    tails[category] = walkToTail(head(category));
+void PathNameInfo::listEmptied(int category) {
+  if (spread_ == nullptr && category == soleCategory_ && sole_.head == nullptr) {
+    sole_.tail = nullptr;
+    soleCategory_ = -1;
   }
 }
 
@@ -116,8 +112,9 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
 }
 
 bool PathNameInfo::allHeadsEmpty() const {
-  for (PathItemInfo* head : heads) {
-    if (head != nullptr) return false;
+  if (spread_ == nullptr) return sole_.head == nullptr;
+  for (int category = 0; category < kNameCategoryCount; ++category) {
+    if (spread_[category].head != nullptr) return false;
   }
   return true;
 }

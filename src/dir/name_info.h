@@ -1,5 +1,6 @@
 // The name record of a path's name table: the letter-case variants of one
-// name and the eleven same-name lists of the entries that carry it.
+// name and the same-name lists (one per category) of the entries that
+// carry it.
 #ifndef BXKPATH_DIR_NAME_INFO_H
 #define BXKPATH_DIR_NAME_INFO_H
 
@@ -26,6 +27,13 @@ enum NameCategory : int {
 };
 constexpr int kNameCategoryCount = 11;
 
+// One same-name list: items in position order, linked through
+// nextSameName/prevSameName.
+struct SameNameList {
+  PathItemInfo* head = nullptr;
+  PathItemInfo* tail = nullptr;
+};
+
 class PathNameInfo {
  public:
   // A record is one block: the object, then its lower-cased key and the
@@ -43,8 +51,21 @@ class PathNameInfo {
   // names shorter than the stack key buffer.
   static PathNameInfo* lookup(PathView* path, const char* name);
 
-  PathItemInfo*& head(int category) { return heads[kStorageSlot[category]]; }
-  PathItemInfo* head(int category) const { return heads[kStorageSlot[category]]; }
+  // First item of the list of category, or null.
+  PathItemInfo* head(int category) const {
+    if (spread_ != nullptr) return spread_[category].head;
+    return category == soleCategory_ ? sole_.head : nullptr;
+  }
+  // The list of category, or null when no storage for it exists yet (it is
+  // then empty).
+  SameNameList* existingList(int category) {
+    if (spread_ != nullptr) return &spread_[category];
+    return category == soleCategory_ ? &sole_ : nullptr;
+  }
+  // The list of category, made when needed; null when memory runs out.
+  SameNameList* listFor(int category);
+  // Called when the list of category may have become empty.
+  void listEmptied(int category);
   bool allHeadsEmpty() const;
   // Index of exact among the name's letter-case variants, adding a copy
   // when absent; -1 when memory runs out.
@@ -70,23 +91,19 @@ class PathNameInfo {
   // Further letter-case variants, owned copies; most names have none, and
   // an empty vector holds no block.
   HostVec<char*> otherExacts;
-  PathItemInfo* heads[kNameCategoryCount] = {};
-  // Last item of each list, by category, kept once some list of the name
-  // holds two items (most names never do): a directory added at the end of
-  // the path files its entries behind the tails without walking the lists.
-  PathItemInfo** tails = nullptr;  // owned; kNameCategoryCount slots, or null
-  // The tail slot of a list; without kept tails, spare receives the tail
-  // found by walking the list (and whatever is stored there is dropped).
-  PathItemInfo*& tailSlot(int category, PathItemInfo*& spare);
-  // Starts keeping tails (before a list gets its second item).
-  void keepTails();
   PathView* path = nullptr;
   uint32_t holdCount = 0;
   uint16_t keyLength = 0;  // of lowerName(), NUL not counted
   bool inTable = false;
 
-  // Heads are stored in the order 10, 0, 3, 6, 5, 4, 1, 2, 7, 8, 9.
-  static const int kStorageSlot[kNameCategoryCount];
+ private:
+  // Most names are carried by entries of one category only (a file name in
+  // one or in many directories): that list lives in the record, and
+  // soleCategory_ says whose it is (-1: none yet). A name whose items fall
+  // into a second category keeps all its lists in spread_ instead.
+  SameNameList sole_;
+  SameNameList* spread_ = nullptr;  // owned; kNameCategoryCount lists, or null
+  int8_t soleCategory_ = -1;
 };
 
 #endif

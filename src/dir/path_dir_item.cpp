@@ -27,8 +27,6 @@ PathDirItemInfo::PathDirItemInfo(PathView* path)
 
 PathDirItemInfo::~PathDirItemInfo() { hostFree(fullNameText); }
 
-void PathDirItemInfo::registerAsHead() { nameInfo->head(NameCategoryPathDirs) = this; }
-
 int PathDirItemInfo::nameCategory() const { return NameCategoryPathDirs; }
 
 char* PathDirItemInfo::getName(char* buffer) {

@@ -118,13 +118,13 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   EXPECT_EQ(withPlanted<PathView*>(file->path, nullptr, [&] { return checkNameTable(mgr); }),
             "item of another path in a same-name list");
 
-  // f.k is in both directories, so the record of its name (filed without
-  // the extension) keeps the tails of its lists.
+  // f.k is in both directories, so the list of its name (filed without
+  // the extension) holds two items and its tail is the second.
   PathNameInfo* record = file->nameInfo;
   ASSERT_STREQ(file->exactName(), "f");
-  ASSERT_NE(record->tails, nullptr);
-  EXPECT_EQ(withPlanted<PathItemInfo*>(record->tails[file->nameCategory()], file,
-                                       [&] { return checkNameTable(mgr); }),
+  SameNameList* list = record->existingList(file->nameCategory());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(withPlanted<PathItemInfo*>(list->tail, file, [&] { return checkNameTable(mgr); }),
             "a kept tail is not the last item of its same-name list");
   char& firstLetter = const_cast<char&>(record->exactName(0)[0]);
   EXPECT_EQ(withPlanted(firstLetter, 'g', [&] { return checkNameTable(mgr); }),

@@ -119,7 +119,8 @@ bool sameNameListHolds(Finding& finding, PathMgr* path, PathNameInfo* record, in
     lastPosition = position;
     previous = item;
   }
-  if (record->tails != nullptr && record->tails[category] != previous) {
+  SameNameList* list = record->existingList(category);
+  if ((list != nullptr ? list->tail : nullptr) != previous) {
     return finding.fail("a kept tail is not the last item of its same-name list");
   }
   return true;

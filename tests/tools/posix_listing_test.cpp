@@ -198,6 +198,38 @@ TEST(PosixListing, KpathNamesADirectoryWhoseListingFailed) {
             std::string::npos)
       << failed.err;
   EXPECT_EQ(failed.out.find(tree + "/lib/area.k"), std::string::npos) << failed.out;
+  // The answer may be incomplete, so it is not a success (as for find).
+  EXPECT_EQ(whole.exitCode, 0);
+  EXPECT_EQ(failed.exitCode, 1);
+}
+
+// A toolbox directory whose listing fails would be cached as empty and then
+// answer "not found": cache write keeps the cache it had instead.
+TEST(PosixListing, CacheWriteKeepsTheOldCacheWhenAListingFails) {
+  REQUIRE_STRACE();
+  bxtest::TempDir scratch;
+  bxtest::TempDir t;
+  t.makeFile("root/toolbox/t/f.k", "function f\nend\n");
+  std::string cache = t / "tb.cache";
+  std::vector<std::string> write = {
+      bxtools::kpathProgram(), "cache", "write", cache, "--root", t / "root", "--path",
+      t / "root/toolbox/t"};
+  ProgramRun first = runProgram(write, scratch);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  std::string good = bxtools::readFile(cache);
+  t.makeFile("root/toolbox/t/g.k", "function g\nend\n");
+  ProgramRun failed =
+      runProgram(underStrace(t / "root/toolbox/t", "getdents64:error=EIO:when=1", write), scratch);
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(
+      failed.err.find("Cannot read directory " + (t / "root/toolbox/t") + ": Input/output error"),
+      std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find("kpath: error: cache write: cannot write " + cache +
+                            ": a directory could not be read"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(bxtools::readFile(cache), good);
 }
 
 // Every allocation the listing makes is refused in turn: each gives null

@@ -230,7 +230,13 @@ int runCacheWrite(Context& ctx) {
   if (report.directories == 0) {
     message("warning", "no directory under " + shown(ctx.toolbox) + " is on the path");
   }
-  report.error = writeCache(ctx, path, report.target);
+  // A directory that could not be read would be cached as empty and then
+  // answer "not found" from the cache: keep the old cache instead.
+  if (readFailureCount() > 0) {
+    report.error = "a directory could not be read (see the warnings above)";
+  } else {
+    report.error = writeCache(ctx, path, report.target);
+  }
   report.written = report.error.empty();
   if (ctx.options.json) {
     cacheWriteJson(ctx, report).print(stdout);

@@ -97,6 +97,11 @@ int main(int argc, char** argv) {
   } else if (c == "complete") {
     code = runComplete(ctx);
   }
+  // As find and ls do: an answer given although a directory could not be
+  // read may be incomplete, so it does not count as a success. The
+  // long-running commands report such failures as they go.
+  bool longRunning = c == "watch" || c == "serve" || c == "complete";
+  if (code == kExitOk && !longRunning && readFailureCount() > 0) code = kExitFailure;
   if (!finishOutput()) code = kExitFailure;
   kpTerminate();
   return code;

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "bxkpath/posix_host.h"
@@ -10,12 +11,25 @@ namespace kpath {
 namespace {
 
 FILE* savedStderr = nullptr;
+int readFailures = 0;
+
+// The POSIX host's warnings for a listing that failed and for an entry it
+// could not examine (their texts are part of its interface).
+bool isReadFailure(const char* text) {
+  return strncmp(text, "Cannot read directory ", 22) == 0 ||
+         strncmp(text, "Cannot examine ", 15) == 0;
+}
 
 void onError(const char* text) { message("error", text != nullptr ? text : ""); }
-void onWarning(const char* text) { message("warning", text != nullptr ? text : ""); }
+void onWarning(const char* text) {
+  if (text != nullptr && isReadFailure(text)) ++readFailures;
+  message("warning", text != nullptr ? text : "");
+}
 void onInfo(const char* text) { message(nullptr, text != nullptr ? text : ""); }
 
 }  // namespace
+
+int readFailureCount() { return readFailures; }
 
 FILE* messageStream() { return savedStderr != nullptr ? savedStderr : stderr; }
 

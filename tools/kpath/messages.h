@@ -17,6 +17,9 @@ void installHost();
 void message(const char* kind, const std::string& text);
 // That stream (stderr until installHost).
 FILE* messageStream();
+// How many times the host has said so far that a directory could not be
+// listed or an entry not examined: the answers may then be incomplete.
+int readFailureCount();
 
 }  // namespace kpath
 

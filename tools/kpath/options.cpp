@@ -318,7 +318,8 @@ const char* helpText(const std::string& command) {
            "naming it and why. With --json, one object per NAME (a list of them for\n"
            "several names).\n"
            "\n"
-           "Exit status: 0 every NAME found, 1 some NAME not found, 2 usage error.\n";
+           "Exit status: 0 every NAME found, 1 some NAME not found or a directory\n"
+           "could not be read, 2 usage error.\n";
   }
   if (command == "path") {
     return "usage: kpath path [global options]\n"
@@ -335,7 +336,8 @@ const char* helpText(const std::string& command) {
            "a file: the current directory also on the path is one place. Names\n"
            "that differ only in case are one name (see kpath --help on case).\n"
            "\n"
-           "Exit status: 0 (also when nothing is shadowed), 2 usage error.\n";
+           "Exit status: 0 (also when nothing is shadowed), 1 a directory could not\n"
+           "be read, 2 usage error.\n";
   }
   if (command == "class") {
     return "usage: kpath class NAME [global options]\n"
@@ -346,7 +348,8 @@ const char* helpText(const std::string& command) {
            "the case mode: class SHAPE does not find @Shape. A class directory\n"
            "that cannot be read is named in a warning.\n"
            "\n"
-           "Exit status: 0 found, 1 not found, 2 usage error.\n";
+           "Exit status: 0 found, 1 not found or a directory could not be read, 2\n"
+           "usage error.\n";
   }
   if (command == "ls") {
     return "usage: kpath ls [DIR] [--methods|--private] [global options]\n"
@@ -447,7 +450,8 @@ const char* helpText(const std::string& command) {
          "\n"
          "Errors go to stderr as \"kpath: error: ...\", warnings as\n"
          "\"kpath: warning: ...\". A failed write of the output is an error.\n"
-         "Exit status: 0 success, 1 nothing found or failure, 2 usage error.\n";
+         "Exit status: 0 success, 1 nothing found or failure (a directory that\n"
+         "could not be read included: the answer may be incomplete), 2 usage error.\n";
 }
 
 }  // namespace kpath
