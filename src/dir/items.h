@@ -31,6 +31,7 @@ enum ItemFlag : uint32_t {
   kItemTopLevel = 1u << 1,
   kItemConfirmed = 1u << 3,
   kItemAwaitingResort = 1u << 4,  // listed in its path directory's newItems
+  kItemLongExtension = 1u << 5,   // a file entry's extension is an owned copy
 };
 
 // Bits of PathAllDirItemInfo::dirFlags.
@@ -129,7 +130,10 @@ class PathItemInfo {
   uint32_t refCount = 0;
   uint32_t flags = 0;
   int32_t nameIndex = -1;
-  ItemClass itemClass;  // with seenRead, fills the word behind nameIndex
+  ItemClass itemClass;  // with classdefState and seenRead, fills the word behind nameIndex
+  // File entries only (the byte is free here): 0 unknown, 1 class
+  // definition, 2 not.
+  uint8_t classdefState = 0;
   // The parent's readCount when a listing last showed the item (or when it
   // was made): a re-read starts by counting up readCount, and what its
   // listing does not show again is left behind.
@@ -157,9 +161,16 @@ class PathFileItemInfo : public PathItemInfo {
   const char* getExtension() override;
   int nameCategory() const override;
 
-  char shortExtension[kShortExtensionBufferSize] = {};  // up to 4 characters; ":" = empty
-  char* longExtension = nullptr;                        // 5 or more characters, owned
-  uint32_t classdefState = 0;                           // 0 unknown, 1 class definition, 2 not
+  // Whether the extension is kept in a block of its own.
+  bool extensionOnHeap() const { return hasFlag(kItemLongExtension); }
+
+ private:
+  // Up to kMaxShortExtensionLength characters inline (":" for an empty
+  // one, all zero for none), longer ones as an owned copy.
+  union {
+    char shortExtension[kShortExtensionBufferSize];
+    char* longExtension;
+  } extension_ = {};
 };
 
 class PathSubDirItemInfo : public PathItemInfo {

@@ -174,10 +174,7 @@ TEST_F(Items, FileEntriesSplitNameAndExtension) {
       ASSERT_NE(file->getExtension(), nullptr);
       EXPECT_STREQ(file->getExtension(), c.extension);
     }
-    EXPECT_EQ(file->longExtension != nullptr, c.onHeap);
-    if (c.onHeap) {
-      EXPECT_EQ(file->shortExtension[0], '\0');
-    }
+    EXPECT_EQ(file->extensionOnHeap(), c.onHeap);
     char buffer[kFullNameBufferSize];
     EXPECT_STREQ(file->getName(buffer), c.entry);
     EXPECT_EQ(bxtest::itemName(file), std::string("/a/") + c.entry);
