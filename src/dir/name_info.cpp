@@ -7,6 +7,7 @@
 #include "dir/path_view.h"
 #include "host/host.h"
 #include "host/limits.h"
+#include "host/string_hash_table.h"
 
 void* PathNameInfo::operator new(size_t size, size_t extra) noexcept {
   return hostCalloc(1, size + extra);
@@ -79,7 +80,7 @@ PathNameInfo* PathNameInfo::lookup(PathView* path, const char* name) {
   if (path == nullptr || name == nullptr) return nullptr;
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;
-  return static_cast<PathNameInfo*>(path->nameTable.findHashed(key.text(), key.hash()));
+  return path->nameTable.findHashed(key.text(), key.hash());
 }
 
 PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
@@ -87,7 +88,7 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;
   uint32_t hash = key.hash();
-  PathNameInfo* record = static_cast<PathNameInfo*>(path->nameTable.findHashed(key.text(), hash));
+  PathNameInfo* record = path->nameTable.findHashed(key.text(), hash);
   if (record != nullptr) return record;
   size_t length = strlen(name);
   if (length > UINT16_MAX) return nullptr;  // longer than any name the library holds
@@ -99,9 +100,7 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   lowerCaseInPlace(text);
   memcpy(text + length + 1, name, length + 1);
   record->path = path;
-  size_t before = path->nameTable.count();
-  path->nameTable.insertAbsent(record->lowerName(), record, hash);
-  if (path->nameTable.count() == before) {  // the entry could not be allocated
+  if (!path->nameTable.insertAbsent(record, hash)) {  // the table could not grow
     delete record;
     return nullptr;
   }

@@ -317,8 +317,8 @@ TEST_F(Items, ARecordIsErasedWhenItsLastItemGoes) {
   kpPath path = makePath();
   kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
   kpAddDir(path, "/b", kpAddAtEnd);
-  StringHashTable& table = path.get()->nameTable;
-  const uint32_t buckets = table.bucketCount();
+  NameTable& table = path.get()->nameTable;
+  const uint32_t capacity = table.capacity();
   const uint32_t count = table.count();
   ASSERT_NE(recordOf(path, "uniq"), nullptr);
   ASSERT_NE(recordOf(path, "a"), nullptr);
@@ -330,7 +330,7 @@ TEST_F(Items, ARecordIsErasedWhenItsLastItemGoes) {
   ASSERT_NE(recordOf(path, "shared"), nullptr);
   EXPECT_EQ(sameNameList(path, "shared", NameCategoryTopFiles), Names{"/b/shared.k"});
   EXPECT_EQ(table.count(), count - 3);
-  EXPECT_EQ(table.bucketCount(), buckets);
+  EXPECT_EQ(table.capacity(), capacity);
   // The handle still reads its own name.
   EXPECT_STREQ(kpGetBaseDirName(a), "a");
 }

@@ -140,7 +140,9 @@ bool recordIsFoundByItsNames(Finding& finding, PathMgr* path, PathNameInfo* reco
 }
 
 bool nameTableHolds(Finding& finding, PathMgr* path) {
-  path->nameTable.forEach([&finding, path](void* value) {
+  uint32_t visited = 0;
+  path->nameTable.forEach([&finding, &visited, path](void* value) {
+    ++visited;
     if (!finding.problem.empty()) return;
     PathNameInfo* record = static_cast<PathNameInfo*>(value);
     if (!record->inTable || record->path != path) {
@@ -152,6 +154,9 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
       if (!sameNameListHolds(finding, path, record, category)) return;
     }
   });
+  if (finding.problem.empty() && visited != path->nameTable.count()) {
+    finding.fail("the name table's count differs from the records it holds");
+  }
   return finding.problem.empty();
 }
 
