@@ -19,18 +19,30 @@ PathAllDirItemInfo::~PathAllDirItemInfo() = default;
 namespace {
 
 // Appends '/' and name to buffer as kpConcatPathName does, never writing
-// past kFullNameBufferSize bytes.
-void appendBounded(char* buffer, const char* name) {
+// past kFullNameBufferSize bytes. The name is the concatenation of first
+// and, when given, '.' and extension (a file entry's parts, so that its
+// name need not be put together first).
+void appendBounded(char* buffer, const char* first, const char* extension = nullptr) {
   size_t length = strlen(buffer);
   if (length > 0 && buffer[length - 1] != '/' && length + 1 < kFullNameBufferSize) {
     buffer[length++] = '/';
   }
-  if (length > 0 && name[0] == '/') ++name;
+  // A file entry's name starts with first unless first is empty, and then
+  // with '.' or nothing: only first can bring the leading '/'.
+  if (length > 0 && first[0] == '/') ++first;
   size_t room = kFullNameBufferSize - 1 - length;
-  size_t copy = strlen(name);
-  if (copy > room) copy = room;
-  memcpy(buffer + length, name, copy);
-  buffer[length + copy] = '\0';
+  auto put = [&](const char* text, size_t size) {
+    if (size > room) size = room;
+    memcpy(buffer + length, text, size);
+    length += size;
+    room -= size;
+  };
+  put(first, strlen(first));
+  if (extension != nullptr) {
+    put(".", 1);
+    put(extension, strlen(extension));
+  }
+  buffer[length] = '\0';
 }
 
 }  // namespace
@@ -58,6 +70,11 @@ char* fullNameOf(PathItemInfo* item, char* buffer) {
   if (item->isAllDir()) return static_cast<PathAllDirItemInfo*>(item)->fullName(buffer);
   buffer[0] = '\0';
   if (item->parent != nullptr) item->parent->fullName(buffer);
+  if (item->isFile()) {
+    PathFileItemInfo* file = static_cast<PathFileItemInfo*>(item);
+    appendBounded(buffer, file->exactName(), file->getExtension());
+    return buffer;
+  }
   char entry[kFullNameBufferSize];
   item->getName(entry);
   appendBounded(buffer, entry);

@@ -185,6 +185,32 @@ TEST_F(Items, FileEntriesSplitNameAndExtension) {
   }
 }
 
+// A file entry's full name is its directory's name, '/' unless that ends in
+// one, and the entry name, cut at the bound: also under the root, for
+// dotted, extensionless and long-extension names, and below a directory
+// whose name alone nearly fills the bound.
+TEST_F(Items, AFileEntrysFullNameIsItsDirectoryAndItsName) {
+  const std::string deep = "/" + std::string(kMaxDirNameLength - 1, 'd');
+  const std::vector<std::string> entries = {
+      "foo.", "plain", "x.y.z", ".hidden", "long.abcdefgh", std::string(250, 'b') + ".k"};
+  for (const std::string& dir : {std::string("/"), std::string("/a"), deep}) {
+    for (const std::string& entry : entries) host().addFile((dir == "/" ? "" : dir) + "/" + entry);
+  }
+  kpPath path = makePath();
+  for (const std::string& dir : {std::string("/"), std::string("/a"), deep}) {
+    kpDir handle = kpAddDir(path, dir.c_str(), kpAddAtEnd);
+    ASSERT_NE(handle.get(), nullptr) << dir;
+    for (const std::string& entry : entries) {
+      SCOPED_TRACE(dir.substr(0, 8) + " " + entry.substr(0, 8));
+      PathFileItemInfo* file = handle.get()->findFile(entry.c_str());
+      if (file == nullptr) continue;  // a name past the bound is not filed
+      std::string expected = (dir == "/" ? "" : dir) + "/" + entry;
+      expected.resize(std::min(expected.size(), kMaxFullNameLength));
+      EXPECT_EQ(bxtest::itemName(file), expected);
+    }
+  }
+}
+
 TEST_F(Items, NextFileNamedMatchesBaseAndExtensionUnderTheCaseFlag) {
   host().addTree({"/a/f.k", "/a/F.p", "/a/f", "/a/fk.k", "/a/g.k", "/a/f.", "/b/f.k"});
   kpPath path = makePath();
