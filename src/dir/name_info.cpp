@@ -16,7 +16,8 @@ void PathNameInfo::operator delete(void* block) { hostFree(block); }
 void PathNameInfo::operator delete(void* block, size_t) { hostFree(block); }
 
 PathNameInfo::~PathNameInfo() {
-  for (char* exact : otherExacts) hostFree(exact);
+  for (uint32_t i = 0; i < otherCount_; ++i) hostFree(others_[i]);
+  hostFree(others_);
   hostFree(spread_);
 }
 
@@ -118,15 +119,22 @@ bool PathNameInfo::allHeadsEmpty() const {
 
 int32_t PathNameInfo::internExactName(const char* exact) {
   if (strcmp(exactName(0), exact) == 0) return 0;
-  for (size_t i = 0; i < otherExacts.size(); ++i) {
-    if (strcmp(otherExacts[i], exact) == 0) return static_cast<int32_t>(i + 1);
+  for (uint32_t i = 0; i < otherCount_; ++i) {
+    if (strcmp(others_[i], exact) == 0) return static_cast<int32_t>(i + 1);
+  }
+  if (otherCount_ >= static_cast<uint32_t>(INT32_MAX)) return -1;
+  // The array holds 4 slots, then twice as many whenever it is full.
+  uint32_t n = otherCount_;
+  if (n == 0 || (n >= 4 && (n & (n - 1)) == 0)) {
+    size_t slots = n == 0 ? 4 : size_t{n} * 2;
+    void* grown = hostRealloc(others_, slots * sizeof(char*));
+    if (grown == nullptr) return -1;
+    others_ = static_cast<char**>(grown);
   }
   char* copy = hostStrdup(exact);
-  if (copy == nullptr || !otherExacts.push_back(copy)) {
-    hostFree(copy);
-    return -1;
-  }
-  return static_cast<int32_t>(otherExacts.size());
+  if (copy == nullptr) return -1;
+  others_[otherCount_++] = copy;
+  return static_cast<int32_t>(otherCount_);
 }
 
 void PathNameInfo::releaseIfUnused() {
