@@ -82,6 +82,10 @@ class PathItemInfo {
   virtual const char* getExtension();
 
   const char* exactName() const;
+  // The path directory the item lies under (itself for one), or null for
+  // an item without a parent: found through the parents, which every item
+  // keeps alive, rather than kept in each item.
+  PathDirItemInfo* pathDir() const;
   // Position of the item's path directory on the list, or 0 without one.
   int itemPosition() const;
   // The same-name list this item belongs to.
@@ -142,7 +146,6 @@ class PathItemInfo {
   PathItemInfo* prevSameName = nullptr;
   PathAllDirItemInfo* parent = nullptr;
   PathNameInfo* nameInfo = nullptr;  // held while the item lives
-  PathDirItemInfo* pathDir = nullptr;
   PathView* path = nullptr;
 };
 
@@ -311,6 +314,12 @@ class PathPackageDirItemInfo : public PathAllDirItemInfo {
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
 };
+
+inline PathDirItemInfo* PathItemInfo::pathDir() const {
+  const PathItemInfo* item = this;
+  while (item != nullptr && !item->isPathDir()) item = item->parent;
+  return static_cast<PathDirItemInfo*>(const_cast<PathItemInfo*>(item));
+}
 
 // The key a path directory of that (normalised) full name is filed and
 // looked up under: its last component, or the whole name when the last

@@ -10,7 +10,6 @@
 PathDirItemInfo::PathDirItemInfo(PathView* path, const char* fullNameValue, const char* simpleName,
                                  int32_t listPosition, ItemClass cls)
     : PathAllDirItemInfo(cls, path, nullptr, simpleName, true, kpDirPath) {
-  pathDir = this;
   memberCount = 1;
   position = listPosition;
   fullNameText = hostStrdup(fullNameValue);
@@ -20,7 +19,6 @@ PathDirItemInfo::PathDirItemInfo(PathView* path, const char* fullNameValue, cons
 
 PathDirItemInfo::PathDirItemInfo(PathView* path)
     : PathAllDirItemInfo(ItemClass::NullDir, path, nullptr, nullptr, true, kpDirNone) {
-  pathDir = this;
   memberCount = 1;
   position = -1;
 }

@@ -101,7 +101,6 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   ASSERT_FALSE(first->files.empty());
   ASSERT_FALSE(first->classDirs.empty());
   PathFileItemInfo* file = first->files[0];
-  PathClassDirItemInfo* classDir = first->classDirs[0];
   ASSERT_EQ(checkPath(path), "");
 
   EXPECT_EQ(withPlanted(first->position, second->position, [&] { return checkList(mgr); }),
@@ -109,9 +108,6 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   EXPECT_EQ(
       withPlanted<PathAllDirItemInfo*>(file->parent, second, [&] { return checkTree(first); }),
       "entry of another directory");
-  EXPECT_EQ(
-      withPlanted<PathDirItemInfo*>(classDir->pathDir, second, [&] { return checkTree(first); }),
-      "entry under another path directory");
   EXPECT_EQ(
       withPlanted<PathItemInfo*>(file->prevSameName, file, [&] { return checkNameTable(mgr); }),
       "same-name list links disagree");

@@ -37,8 +37,6 @@ bool entryHolds(Finding& finding, PathAllDirItemInfo* dir, PathItemInfo* entry) 
   if (entry->nameInfo == nullptr || entry->nameIndex < 0 || entry->exactName()[0] == '\0') {
     return finding.fail("entry filed without a name");
   }
-  PathDirItemInfo* top = dir->isPathDir() ? static_cast<PathDirItemInfo*>(dir) : dir->pathDir;
-  if (entry->pathDir != top) return finding.fail("entry under another path directory");
   return true;
 }
 
@@ -222,7 +220,7 @@ std::string checkDirHandle(const kpDir& dir) {
     if (pathDir->position >= 0 && (list == nullptr || list->at(pathDir->position) != pathDir)) {
       return "a valid directory's position does not lead back to it";
     }
-  } else if (item->pathDir != nullptr && !item->pathDir->linked()) {
+  } else if (item->pathDir() != nullptr && !item->pathDir()->linked()) {
     return "a valid directory lies in a removed path directory";
   }
   return "";
