@@ -52,7 +52,10 @@ void PathDirItemInfo::resortNewItems() {
     item->setFlag(kItemAwaitingResort, false);
     item->resortInNameList();
   }
-  newItems.clear();
+  // Its block goes too: it held one slot per entry of the read just done,
+  // and the next read of a large directory is rare next to the many
+  // directories that are read once.
+  newItems.reset();
 }
 
 namespace {
