@@ -198,6 +198,8 @@ class PathAllDirItemInfo : public PathItemInfo {
   // Full directory name into buffer (at least kFullNameBufferSize bytes);
   // the empty string for the null directory.
   char* fullName(char* buffer);
+  // The same, returning the name's length.
+  size_t writeFullName(char* buffer);
   PathFileItemInfo* findFile(const char* entryName);
   PathSubDirItemInfo* findSubDir(const char* name);
   PathPackageDirItemInfo* findPackageDir(const char* name);
@@ -265,6 +267,7 @@ class PathDirItemInfo : public PathAllDirItemInfo {
   uint32_t memberCount = 1;
   HostVec<Membership> memberships;
   char* fullNameText = nullptr;  // owned; null for the null directory
+  uint32_t fullNameLength = 0;   // of fullNameText
   bool preFrozen = false;
   HostVec<PathItemInfo*> newItems;
 

@@ -13,6 +13,7 @@ PathDirItemInfo::PathDirItemInfo(PathView* path, const char* fullNameValue, cons
   memberCount = 1;
   position = listPosition;
   fullNameText = hostStrdup(fullNameValue);
+  if (fullNameText != nullptr) fullNameLength = static_cast<uint32_t>(strlen(fullNameText));
   preFrozen = path->startsFrozen(fullNameValue);
   linkIn();
 }
