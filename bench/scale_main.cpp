@@ -129,6 +129,9 @@ int main(int argc, char** argv) {
   if (!scale::makeDirs(s.tree)) return 1;
   char resolved[4096];
   if (realpath(s.tree.c_str(), resolved) != nullptr) s.tree = resolved;
+  // The scenarios run from inside the tree (below), so a relative program
+  // name given on the command line is made absolute first.
+  if (!s.kpath.empty() && realpath(s.kpath.c_str(), resolved) != nullptr) s.kpath = resolved;
   if (!roundsGiven && s.smoke) s.rounds = 1;
   if (!minGiven) s.minSeconds = s.smoke ? 0 : 0.02;
   // Heap bytes are counted with the allocator's thread cache off; it can

@@ -3,6 +3,7 @@
 // `find DIRS -name target.k -print -quit`, each started, run and waited for;
 // with the peak resident set of each.
 #include <memory>
+#include <string>
 
 #include "scale_disk.h"
 #include "scale_scenarios.h"
@@ -37,14 +38,14 @@ void whichVsFind(Result& r) {
   auto whichRss = std::make_shared<std::vector<double>>();
   auto findRss = std::make_shared<std::vector<double>>();
   auto outputs = std::make_shared<std::vector<std::string>>(2);
-  auto failed = std::make_shared<bool>(false);
+  auto failed = std::make_shared<std::string>();
   std::vector<Side> sides = {
       {"which",
        [=]() {
          Child c = runChild(which);
          whichRss->push_back(static_cast<double>(c.maxRssKiB));
          (*outputs)[0] = c.out;
-         if (c.status != 0) *failed = true;
+         if (c.status != 0) *failed = "kpath which exited " + std::to_string(c.status);
          return c.seconds;
        }},
       {"find",
@@ -52,7 +53,7 @@ void whichVsFind(Result& r) {
          Child c = runChild(find);
          findRss->push_back(static_cast<double>(c.maxRssKiB));
          (*outputs)[1] = c.out;
-         if (c.status != 0) *failed = true;
+         if (c.status != 0) *failed = "find exited " + std::to_string(c.status);
          return c.seconds;
        }},
   };
@@ -63,8 +64,8 @@ void whichVsFind(Result& r) {
   r.figures["find_peak_rss_kib"] = median(*findRss);
   r.figures["dirs"] = dirs;
   std::string want = names.back() + "/target.k\n";
-  if (*failed) {
-    r.error = "kpath which or find failed";
+  if (!failed->empty()) {
+    r.error = *failed;
   } else if ((*outputs)[0] != want || (*outputs)[1] != want) {
     r.error = "kpath which printed \"" + (*outputs)[0] + "\", find \"" + (*outputs)[1] +
               "\", not " + want;

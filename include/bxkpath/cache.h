@@ -40,8 +40,11 @@
 /// than a regular file or a link stands at `fileName` (a directory, a FIFO, a
 /// device), when the temporary file cannot be created, or when any write,
 /// flush, sync, close or the rename fails; the temporary file is then removed
-/// and an existing file at `fileName` is left as it was. A path without such
-/// directories gives a file with the header and trailer only.
+/// and an existing file at `fileName` is left as it was. It fails the same
+/// way, with `errno` set to `EILSEQ`, when a name it would write holds a
+/// double quote, a backslash or the byte 0xFF, which the loader cannot read
+/// back as written. A path without such directories gives a file with the
+/// header and trailer only.
 BXKPATH_API bool kpWritePathToCacheFile(kpPath path, const char* fileName);
 /// Loads the cache file `cacheFile` and, on success, installs on `path` the
 /// cache's listing, accessibility, is-directory and time-stamp callbacks

@@ -1,6 +1,7 @@
 // Writing the frozen toolbox directories of a path to a toolbox path cache
 // file. Only the directory items already in memory are read: no directory
 // is listed or refreshed.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -27,26 +28,41 @@ char cacheEntryLetter(int kind, int attribute, const char* name) {
 
 namespace {
 
-// One file being written: where, and how much of each full name the
-// relative names leave out (the prefix and the separator after it).
+// One file being written: where, how much of each full name the relative
+// names leave out (the prefix and the separator after it), and whether a
+// name met so far cannot go into the file.
 struct CacheWriter {
   ReplacingFile* file;
   size_t skip;
+  bool refused;
 };
+
+// Whether the reader would give name back as it stands: it ends a name at
+// a double quote, reads a backslash as '/', takes the byte 0xFF for the end
+// of the file, and rejects an entry name holding '/' (a directory's
+// relative name holds its separators).
+bool readsBack(const char* name, bool entry) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != '\0'; ++c) {
+    if (*c == '"' || *c == '\\' || *c == 0xFF || (entry && *c == '/')) return false;
+  }
+  return true;
+}
 
 // The directory's name relative to the prefix. The caller has made sure
 // the full name is longer than the part left out.
-void writeOpening(const CacheWriter& w, const kpDir& dir, int width) {
+void writeOpening(CacheWriter& w, const kpDir& dir, int width) {
   char name[kFullNameBufferSize];
   kpGetDirName(dir, name);
   size_t length = strlen(name);
   const char* relative = length > w.skip ? name + w.skip : name + length;
+  if (!readsBack(relative, false)) w.refused = true;
+  if (w.refused) return;
   w.file->print("%*c<D name=\"%s\">\n", width, ' ', relative);
 }
 
 // The directory's own files and plain subdirectories at width, then its
 // closing line one to the left.
-void writeEntries(const CacheWriter& w, const kpDir& dir, int width) {
+void writeEntries(CacheWriter& w, const kpDir& dir, int width) {
   char name[kFullNameBufferSize];
   kpSearch* slot = nullptr;
   for (;;) {
@@ -54,10 +70,12 @@ void writeEntries(const CacheWriter& w, const kpDir& dir, int width) {
     int attribute = 0;
     name[0] = '\0';
     if (nextDirectoryEntry(dir.get(), &slot, &kind, &attribute, name) == nullptr) break;
+    if (!readsBack(name, true)) w.refused = true;
+    if (w.refused) continue;  // the listing runs to its end, which frees its search
     w.file->print("%*c<%c name=\"%s\"/>\n", width, ' ', cacheEntryLetter(kind, attribute, name),
                   name);
   }
-  w.file->print("%*c</D>\n", width - 1, ' ');
+  if (!w.refused) w.file->print("%*c</D>\n", width - 1, ' ');
 }
 
 bool hasPrivateDir(const kpDir& dir, kpDir* privateDir) {
@@ -65,7 +83,7 @@ bool hasPrivateDir(const kpDir& dir, kpDir* privateDir) {
   return kpGetDirType(*privateDir) != kpDirNone;
 }
 
-void writeClassDirs(const CacheWriter& w, const kpDir& holder, int depth) {
+void writeClassDirs(CacheWriter& w, const kpDir& holder, int depth) {
   kpDir classDir = kpGetMethodDirs(holder, holder);
   while (kpGetDirType(classDir) != kpDirNone) {
     writeOpening(w, classDir, depth + 1);
@@ -79,7 +97,7 @@ void writeClassDirs(const CacheWriter& w, const kpDir& holder, int depth) {
   }
 }
 
-void writePackageDirs(const CacheWriter& w, const kpDir& holder, int depth) {
+void writePackageDirs(CacheWriter& w, const kpDir& holder, int depth) {
   kpDir package = kpGetPackageDirs(holder, holder);
   while (kpGetDirType(package) != kpDirNone) {
     writeOpening(w, package, depth);
@@ -95,7 +113,7 @@ void writePackageDirs(const CacheWriter& w, const kpDir& holder, int depth) {
   }
 }
 
-void writePathDir(const CacheWriter& w, const kpDir& dir) {
+void writePathDir(CacheWriter& w, const kpDir& dir) {
   writeOpening(w, dir, 1);
   writeClassDirs(w, dir, 2);
   writePackageDirs(w, dir, 2);
@@ -120,12 +138,8 @@ bool isWritten(const kpDir& dir, const char* prefix, size_t prefixLength, bool c
   return strlen(name) > prefixLength + 1;
 }
 
-}  // namespace
-
-// The file appears under its name complete or not at all: it is written
-// beside the target and renamed over it, and any write, flush, sync or
-// close failure leaves the previous file as it was.
-bool kpWritePathToCacheFile(kpPath path, const char* fileName) {
+// Writes the file; *refused tells that a name could not go into it.
+bool writeCacheFile(kpPath path, const char* fileName, bool* refused) {
   ReplacingFile file;
   if (!file.open(fileName)) return false;
   kpDir cwd = kpGetCWD(path);
@@ -135,16 +149,32 @@ bool kpWritePathToCacheFile(kpPath path, const char* fileName) {
       mgr != nullptr && mgr->preFrozenPrefix != nullptr ? mgr->preFrozenPrefix : "";
   bool caseSensitive = mgr != nullptr && mgr->caseSensitive;
   size_t prefixLength = strlen(prefix);
-  CacheWriter w = {&file, prefixLength + 1};
+  CacheWriter w = {&file, prefixLength + 1, false};
 
   char date[64] = "";
   if (ctime_r(&now, date) == nullptr) date[0] = '\0';
   file.print("<Brisantex type=\"Path Cache File\" version=\"1.1\" date=\"%.24s\">\n", date);
   // The current directory itself is never written.
-  for (kpDir dir = kpGetNextPathDir(cwd); kpGetDirType(dir) != kpDirNone;
+  for (kpDir dir = kpGetNextPathDir(cwd); kpGetDirType(dir) != kpDirNone && !w.refused;
        dir = kpGetNextPathDir(dir)) {
     if (isWritten(dir, prefix, prefixLength, caseSensitive)) writePathDir(w, dir);
   }
+  *refused = w.refused;
+  if (w.refused) return false;  // the temporary file goes with file
   file.print("</Brisantex>\n");
   return file.commit();
+}
+
+}  // namespace
+
+// The file appears under its name complete or not at all: it is written
+// beside the target and renamed over it, and any write, flush, sync or
+// close failure leaves the previous file as it was. So does a name the
+// reader could not give back, which would make the whole file fail to
+// load (or, in a directory's name, file it elsewhere).
+bool kpWritePathToCacheFile(kpPath path, const char* fileName) {
+  bool refused = false;
+  bool written = writeCacheFile(path, fileName, &refused);
+  if (refused) errno = EILSEQ;
+  return written;
 }

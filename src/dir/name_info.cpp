@@ -52,26 +52,29 @@ namespace {
 class LowerKey {
  public:
   explicit LowerKey(const char* name) {
-    if (lowerCopyHashed(name, stack_, sizeof stack_, &hash_) < sizeof stack_) {
+    length_ = lowerCopyHashed(name, stack_, sizeof stack_, &hash_);
+    if (length_ < sizeof stack_) {
       text_ = stack_;
       return;
     }
-    size_t length = strlen(name);
-    heap_ = static_cast<char*>(hostMalloc(length + 1));
+    length_ = strlen(name);
+    heap_ = static_cast<char*>(hostMalloc(length_ + 1));
     text_ = heap_;
     if (text_ == nullptr) return;
-    memcpy(text_, name, length + 1);
+    memcpy(text_, name, length_ + 1);
     lowerCaseInPlace(text_);
     hash_ = StringHashTable::hashKey(text_);
   }
   ~LowerKey() { hostFree(heap_); }
   const char* text() const { return text_; }
+  size_t length() const { return length_; }  // of text() and of the name
   uint32_t hash() const { return hash_; }
 
  private:
   char stack_[kStackKeyBufferSize];
   char* heap_ = nullptr;
   char* text_ = nullptr;
+  size_t length_ = 0;
   uint32_t hash_ = 0;
 };
 
@@ -91,14 +94,13 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   uint32_t hash = key.hash();
   PathNameInfo* record = path->nameTable.findHashed(key.text(), hash);
   if (record != nullptr) return record;
-  size_t length = strlen(name);
+  size_t length = key.length();
   if (length > UINT16_MAX) return nullptr;  // longer than any name the library holds
   record = new (2 * (length + 1)) PathNameInfo();
   if (record == nullptr) return nullptr;
   char* text = reinterpret_cast<char*>(record + 1);
   record->keyLength = static_cast<uint16_t>(length);
-  memcpy(text, name, length + 1);
-  lowerCaseInPlace(text);
+  memcpy(text, key.text(), length + 1);  // the key, already lower-cased
   memcpy(text + length + 1, name, length + 1);
   record->path = path;
   if (!path->nameTable.insertAbsent(record, hash)) {  // the table could not grow

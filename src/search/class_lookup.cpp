@@ -14,6 +14,7 @@
 #include "names/path_strings.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
+#include "search/search.h"
 
 PathAllDirItemInfo* resolveDirFullName(PathMgr* path, const char* normalizedName);
 
@@ -50,12 +51,68 @@ int extensionRank(const PathMgr* path, PathFileItemInfo* entry, const char* cons
   return -1;
 }
 
+// Items examined by the by-name file lookups below, since the process
+// started.
+uint64_t gFilesExamined = 0;
+
+// The same-name lists that hold file entries.
+const int kFileCategories[] = {NameCategoryTopFiles, NameCategoryPrivateFiles,
+                               NameCategoryNestedFiles};
+
+// Calls visit for every file of dir that name stands for (fileCarriesName
+// with exact case), reached through the same-name lists of its base name
+// and in their order, not the directory's. The lists cost the items that
+// carry the name; once they hold more than dir holds files, the walk stops
+// and gives false: the directory's own vector is then the shorter way.
+template <typename Visit>
+bool forEachFileNamed(PathAllDirItemInfo* dir, const char* name, Visit visit) {
+  const char* dot = strrchr(name, '.');
+  size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - name) : strlen(name);
+  // No file carries a base name longer than the limit.
+  if (baseLength > kMaxBaseNameLength) return true;
+  char base[kBaseNameBufferSize];
+  memcpy(base, name, baseLength);
+  base[baseLength] = '\0';
+  PathNameInfo* record = PathNameInfo::lookup(dir->path, base);
+  if (record == nullptr) return true;
+  size_t budget = dir->files.size() + 1;
+  for (int category : kFileCategories) {
+    for (PathItemInfo* item = record->head(category); item != nullptr; item = item->nextSameName) {
+      if (budget-- == 0) return false;
+      ++gFilesExamined;
+      PathFileItemInfo* file = item->asFile();
+      if (file == nullptr || file->parent != dir ||
+          !fileCarriesName(file, name, dot, baseLength, true)) {
+        continue;
+      }
+      visit(file);
+    }
+  }
+  return true;
+}
+
 // The file named name (any extension) of dir with the greatest rank in the
-// caller's list; the first of equal ranks stays, unranked files never win.
+// caller's list; the first of equal ranks in the directory's order stays,
+// unranked files never win.
 PathFileItemInfo* bestClassFile(PathAllDirItemInfo* dir, const char* name,
                                 const char* const* extensions) {
   PathFileItemInfo* best = nullptr;
   int bestRank = -1;
+  bool tied = false;  // another file has best's rank: only the vector tells which comes first
+  bool walked = forEachFileNamed(dir, name, [&](PathFileItemInfo* file) {
+    int rank = extensionRank(pathOf(dir->path), file, extensions);
+    if (rank > bestRank) {
+      best = file;
+      bestRank = rank;
+      tied = false;
+    } else if (rank == bestRank && rank >= 0) {
+      tied = true;
+    }
+  });
+  if (walked && !tied) return best;
+  best = nullptr;
+  bestRank = -1;
+  gFilesExamined += dir->files.size();
   for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, name, true); file != nullptr;
        file = dir->nextFileNamed(file, name, true)) {
     int rank = extensionRank(pathOf(dir->path), file, extensions);
@@ -83,52 +140,19 @@ bool checkClassdefCandidate(PathFileItemInfo* entry) {
 
 // The file entry of dir whose name and extension are exactly entryName:
 // a name without a '.' stands for a file without extension only, not for
-// every file of that base name.
-// Whether file is such an entry.
-bool namedExactly(PathFileItemInfo* file, const char* entryName, const char* dot,
-                  size_t baseLength) {
-  return fileCarriesName(file, entryName, dot, baseLength, true) &&
-         (dot != nullptr || file->getExtension() == nullptr);
-}
-
-// The answer of fileNamedExactly from the name's same-name lists, which
-// hold every file of dir: true with the one file there is (or none), false
-// when the lists hold more than one such file of dir (only the vector tells
-// which comes first) or are longer than the directory itself.
-bool soleFileNamedExactly(PathAllDirItemInfo* dir, const char* entryName,
-                          PathFileItemInfo** found) {
-  const char* dot = strrchr(entryName, '.');
-  size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - entryName) : strlen(entryName);
-  *found = nullptr;
-  // A base name over the limit is never filed.
-  if (baseLength > kMaxBaseNameLength) return true;
-  char base[kBaseNameBufferSize];
-  memcpy(base, entryName, baseLength);
-  base[baseLength] = '\0';
-  PathNameInfo* record = PathNameInfo::lookup(dir->path, base);
-  if (record == nullptr) return true;
-  size_t budget = dir->files.size() + 1;
-  const int fileCategories[] = {NameCategoryTopFiles, NameCategoryPrivateFiles,
-                                NameCategoryNestedFiles};
-  for (int category : fileCategories) {
-    for (PathItemInfo* item = record->head(category); item != nullptr; item = item->nextSameName) {
-      if (budget-- == 0) return false;
-      PathFileItemInfo* file = item->asFile();
-      if (file == nullptr || file->parent != dir ||
-          !namedExactly(file, entryName, dot, baseLength)) {
-        continue;
-      }
-      if (*found != nullptr) return false;
-      *found = file;
-    }
-  }
-  return true;
-}
-
+// every file of that base name. Of two such entries (a listing that named
+// a file twice) the directory's first.
 PathFileItemInfo* fileNamedExactly(PathAllDirItemInfo* dir, const char* entryName) {
-  PathFileItemInfo* sole = nullptr;
-  if (soleFileNamedExactly(dir, entryName, &sole)) return sole;
   bool withExtension = strrchr(entryName, '.') != nullptr;
+  PathFileItemInfo* found = nullptr;
+  bool twice = false;
+  bool walked = forEachFileNamed(dir, entryName, [&](PathFileItemInfo* file) {
+    if (!withExtension && file->getExtension() != nullptr) return;
+    twice = twice || found != nullptr;
+    if (found == nullptr) found = file;
+  });
+  if (walked && !twice) return found;
+  gFilesExamined += dir->files.size();
   for (PathFileItemInfo* file = dir->nextFileNamed(nullptr, entryName, true); file != nullptr;
        file = dir->nextFileNamed(file, entryName, true)) {
     if (withExtension || file->getExtension() == nullptr) return file;
@@ -266,6 +290,8 @@ PathFileItemInfo* findClassDefinition(kpPath& path, const char* className,
 }
 
 }  // namespace
+
+uint64_t classLookupFilesExamined() { return gFilesExamined; }
 
 void kpSetIsClassFcn(kpIsClassFcn isClass) { gIsClassFcn = isClass; }
 

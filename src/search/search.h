@@ -146,4 +146,9 @@ bool quickFirstFile(PathMgr* path, PathAllDirItemInfo* scope, const char* name,
 char* nextDirectoryEntry(PathAllDirItemInfo* dir, kpSearch** slot, int* kind, int* attribute,
                          char* buffer);
 
+// Same-name list items the class-file lookups (kpIsFileClassdef, the class
+// file of a name) have examined since the process started: tests read it
+// to see that a lookup does not grow with the size of its directory.
+uint64_t classLookupFilesExamined();
+
 #endif

@@ -3,6 +3,7 @@
 // name are replaced rather than written through, and special files there
 // are refused without blocking.
 #include <dirent.h>
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
@@ -110,6 +111,53 @@ TEST_F(CacheFileReplace, AFailedWriteLeavesTheOldCacheAndNoTemporaryFile) {
   // Without the limit the same write succeeds and replaces the old file.
   EXPECT_EQ(inChild([&] { return writeStatus(path, target); }), kWritten);
   EXPECT_EQ(body(readFile(target)), body(complete));
+  EXPECT_TRUE(diagnostics().empty()) << diagText();
+  EXPECT_TRUE(host().errors().empty());
+}
+
+// The reader ends a name at a double quote, reads a backslash as '/' and
+// takes 0xFF for the end of the file: a tree holding such a name anywhere
+// the file would name it gives false with EILSEQ, and the old cache stays.
+TEST_F(CacheFileReplace, ANameTheReaderCannotGiveBackLeavesTheOldCache) {
+  struct Case {
+    const char* label;
+    const char* entry;  // below the frozen toolbox directory /r/toolbox/a
+  };
+  const std::vector<Case> cases = {
+      {"0xFF in a file name", "x\xffy.k"},
+      {"double quote in a file name", "q\"x.k"},
+      {"backslash in a file name", "b\\s.k"},
+      {"0xFF in a plain subdirectory", "s\xff/"},
+      {"backslash in a package directory", "+p\\q/x.k"},
+      {"double quote in a class directory", "@c\"q/c.k"},
+      {"0xFF in a class directory's private file", "@w/private/p\xff.k"},
+      {"backslash in a nested package directory", "+p/+i\\j/x.k"},
+  };
+  const std::string old = "an older cache the refused write must keep\n";
+  const std::string target = temp_ / "toolbox.cache";
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // A toolbox directory of its own for each case.
+    const std::string dir = "/r/toolbox/t" + std::to_string(number++);
+    host().addTree({dir + "/ok.k", dir + "/" + c.entry});
+    kpPath path = makePath();
+    ASSERT_NE(kpGetDirType(kpAddDir(path, dir.c_str(), kpAddAtEnd)), kpDirNone);
+    cacheFile(old, "toolbox.cache");
+    const std::vector<std::string> before = dirEntries(temp_.path());
+    errno = 0;
+    EXPECT_FALSE(kpWritePathToCacheFile(path, target.c_str()));
+    EXPECT_EQ(errno, EILSEQ);
+    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(dirEntries(temp_.path()), before);
+    kpRemovePath(path);
+  }
+  // Without such a name the same kind of toolbox is written.
+  host().addTree({"/r/toolbox/fine/ok.k", "/r/toolbox/fine/@c/c.k"});
+  kpPath path = makePath();
+  ASSERT_NE(kpGetDirType(kpAddDir(path, "/r/toolbox/fine", kpAddAtEnd)), kpDirNone);
+  EXPECT_TRUE(kpWritePathToCacheFile(path, target.c_str()));
+  EXPECT_NE(readFile(target).find("<D name=\"fine/@c\">"), std::string::npos);
   EXPECT_TRUE(diagnostics().empty()) << diagText();
   EXPECT_TRUE(host().errors().empty());
 }

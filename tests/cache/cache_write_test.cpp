@@ -2,6 +2,7 @@
 // text, which directories are written, and a round trip through the loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -237,6 +238,42 @@ TEST_F(CacheWrite, TheRootDirectoryWithAnEmptyPrefixIsLeftOut) {
   ASSERT_TRUE(kpIsFrozen(kpFindDirFullName(path, "/")));
   EXPECT_EQ(maskDate(readFile(write(path))),
             kMaskedHeader + " <D name=\"u/b\">\n  <F name=\"y.k\"/>\n </D>\n" + kTrailer);
+}
+
+// Nothing is escaped, and the reader takes every byte but the few that end
+// or change a name as it stands: line breaks, markup characters, control
+// and non-UTF-8 bytes come back from the file as the directory listed them.
+TEST_F(CacheWrite, NamesWithLineBreaksMarkupAndOddBytesComeBackAsListed) {
+  const std::vector<std::string> entries = {
+      "n\nl.k",    "c\rr.k",     "t\tb.k",      "l<t>.k",
+      "a&b='c'.k", "e\x1b[2J.k", "h\xc3\xa9.k", "\xfe\x80.k",
+  };
+  const std::string package = "/r/toolbox/a/+p\nq";
+  std::vector<std::string> tree = {package + "/x.k", "/r/toolbox/a/s>t/"};
+  for (const std::string& e : entries) tree.push_back("/r/toolbox/a/" + e);
+  host().addTree(tree);
+  std::string file;
+  std::vector<std::string> listed;
+  {
+    kpPath path = makePath();
+    ASSERT_NE(kpGetDirType(kpAddDir(path, "/r/toolbox/a", kpAddAtEnd)), kpDirNone);
+    listed = readThrough(path, "/r/toolbox/a").names;
+    file = write(path);
+  }
+  kpPath path = makePath();
+  kpUseToolboxCache(path, file.c_str(), "/r", false);
+  ASSERT_TRUE(kpInToolboxCacheMode()) << diagText();
+  std::vector<std::string> cached = readThrough(path, "/r/toolbox/a").names;
+  // The host lists "." and ".." too; the library keeps neither.
+  listed.erase(std::remove_if(listed.begin(), listed.end(),
+                              [](const std::string& n) { return n == "." || n == ".."; }),
+               listed.end());
+  std::sort(listed.begin(), listed.end());
+  std::sort(cached.begin(), cached.end());
+  EXPECT_EQ(cached, listed);
+  EXPECT_EQ(listed.size(), entries.size() + 2);
+  EXPECT_EQ(readThrough(path, package).names, std::vector<std::string>{"x.k"});
+  EXPECT_TRUE(diagnostics().empty()) << diagText();
 }
 
 TEST_F(CacheWrite, AFileThatCannotBeOpenedGivesFalseAndNoMessage) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bxkpath.h"
+#include "search/search.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -497,6 +498,35 @@ TEST_F(ClassLookupTest, IsFileClassdefTellsANameWithoutExtensionFromOneWith) {
   EXPECT_EQ(ClassOracle::asked, std::vector<std::string>{"/a/Shape"});
   EXPECT_FALSE(kpIsFileClassdef(path, "/a/Shape.k"));
   EXPECT_EQ(ClassOracle::asked.size(), 1u);
+}
+
+// A file is found through the entries carrying its name: asking about
+// every file of a big directory stays linear in the directory's size, and
+// a name that other directories carry as well still finds the asked one.
+TEST_F(ClassLookupTest, LookupsByNameCostTheEntriesCarryingTheNameNotTheDirectorySize) {
+  constexpr int kFiles = 4000;
+  std::vector<std::string> tree = {"/b/f7.k"};
+  for (int i = 0; i < kFiles; ++i) tree.push_back("/a/f" + std::to_string(i) + ".k");
+  host().addTree(tree);
+  kpPath path = makePath({"/a", "/b"});
+  ClassOracle::rejected.insert("/a/f7.k");
+
+  const uint64_t before = classLookupFilesExamined();
+  int answeredTrue = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    answeredTrue += kpIsFileClassdef(path, ("/a/f" + std::to_string(i) + ".k").c_str());
+  }
+  const uint64_t examined = classLookupFilesExamined() - before;
+  EXPECT_EQ(answeredTrue, kFiles - 1);
+  EXPECT_GE(examined, static_cast<uint64_t>(kFiles));
+  EXPECT_LE(examined, static_cast<uint64_t>(2 * kFiles));
+
+  // /a/f7.k is no class definition; /b's file of that name is its own entry.
+  EXPECT_TRUE(kpIsFileClassdef(path, "/b/f7.k"));
+  EXPECT_EQ(ClassOracle::askedAbout("/b/f7.k"), 1u);
+  const uint64_t beforeClass = classLookupFilesExamined();
+  EXPECT_EQ(classFile(path, "f3999"), "/a/f3999.k");
+  EXPECT_LE(classLookupFilesExamined() - beforeClass, 4u);
 }
 
 TEST_F(ClassLookupTest, NullAndRemovedPathsAnswerFalse) {

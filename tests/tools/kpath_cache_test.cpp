@@ -159,30 +159,50 @@ std::vector<std::string> entriesOf(const std::string& dir) {
   return names;
 }
 
-// The new cache is written beside the target and loaded before it replaces
-// the old one: a name the file format cannot hold (the byte 0xFF ends a
-// name in it) gives a cache that would not load, so the good cache stays.
-TEST(KpathCacheWrite, ACacheThatWouldNotLoadLeavesTheOldOneInPlace) {
+// A name the cache file cannot hold (a double quote or the byte 0xFF ends
+// a name in it, a backslash reads back as '/') in a file or a directory
+// under the toolbox: the library refuses to write the cache, kpath says so
+// naming the file and exits 1, and the good cache stays with nothing left
+// beside it.
+TEST(KpathCacheWrite, ANameTheCacheCannotHoldLeavesTheOldOneInPlace) {
   CachedTree tree;
   std::string good = bxtools::readFile(tree.cache);
-  tree.t.makeFile("root/toolbox/t/odd\xFFname.k");
+  const std::string expected = "kpath: error: cache write: cannot write " + tree.cache +
+                               ": a name in the toolbox holds a double quote, a backslash or "
+                               "the byte 0xFF, which a cache file cannot hold\n";
+  for (const char* odd : {"odd\xFFname.k", "say\"hi\".k", "back\\slash.k", "+pkg\xFF/p.k",
+                          "@Cls\"/Cls.k", "+a/+b\\c/x.k", "plain\\dir/x.k"}) {
+    SCOPED_TRACE(odd);
+    tree.t.makeFile(std::string("root/toolbox/t/") + odd);
+    for (bool json : {false, true}) {
+      std::vector<std::string> args = {"cache", "write", tree.cache, "--root", tree.root};
+      if (json) args.push_back("--json");
+      bxtools::RunResult r = runKpath(args, tree.root, {{"KPATH", tree.pathList}});
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.err, expected);
+      if (json) {
+        bxtools::JsonValue v;
+        std::string error;
+        ASSERT_TRUE(bxtools::parseJson(r.out, v, error)) << error << r.out;
+        EXPECT_FALSE(v["written"].boolean);
+      } else {
+        EXPECT_EQ(r.out, "");
+      }
+    }
+    EXPECT_EQ(bxtools::readFile(tree.cache), good);
+    EXPECT_EQ(entriesOf(tree.t.path()), (std::vector<std::string>{"root", "tb.cache"}));
+    EXPECT_EQ(tree.which(tree.cache).out, tree.pathList + "/f.k\n");
+    ASSERT_EQ(runShell("rm -r '" + tree.t.path() + "/root/toolbox/t/" +
+                       std::string(odd).substr(0, std::string(odd).find('/')) + "'")
+                  .exitCode,
+              0);
+  }
+
+  // Without the odd names the new cache replaces the old, and nothing else
+  // is left beside it.
+  tree.t.makeFile("root/toolbox/t/g.k");
   bxtools::RunResult r = runKpath({"cache", "write", tree.cache, "--root", tree.root}, tree.root,
                                   {{"KPATH", tree.pathList}});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "");
-  std::string prefix = "kpath: error: cache write: cannot write " + tree.cache +
-                       ": the cache written does not load: ";
-  EXPECT_EQ(r.err.compare(0, prefix.size(), prefix), 0) << r.err;
-  EXPECT_EQ(bxtools::readFile(tree.cache), good);
-  EXPECT_EQ(entriesOf(tree.t.path()), (std::vector<std::string>{"root", "tb.cache"}));
-  EXPECT_EQ(tree.which(tree.cache).out, tree.pathList + "/f.k\n");
-
-  // Without the odd name the new cache replaces the old, and nothing else
-  // is left beside it.
-  ASSERT_EQ(unlink((tree.t / "root/toolbox/t/odd\xFFname.k").c_str()), 0);
-  tree.t.makeFile("root/toolbox/t/g.k");
-  r = runKpath({"cache", "write", tree.cache, "--root", tree.root}, tree.root,
-               {{"KPATH", tree.pathList}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(bxtools::readFile(tree.cache), good);
   EXPECT_EQ(entriesOf(tree.t.path()), (std::vector<std::string>{"root", "tb.cache"}));

@@ -43,9 +43,9 @@ constexpr unsigned short kListedClass = 0x0001;
 constexpr unsigned short kListedNotClass = 0x0002;
 
 // The listings of the cache writer: those of the POSIX host, with the class
-// test's answer for each program file under the toolbox. Asking the library
-// file by file instead (kpIsFileClassdef) looks each file up in its
-// directory's list, which grows with the square of a directory's size.
+// test's answer for each program file under the toolbox, so that the
+// library records it as it reads instead of being asked file by file
+// (kpIsFileClassdef) afterwards.
 struct ClassMarking {
   std::string under;  // ROOT/toolbox/
   std::vector<std::string> extensions;
@@ -102,6 +102,10 @@ std::string targetRefusal(const std::string& target) {
 
 // Why a write the library refused failed, as far as the file system tells.
 std::string writeFailureCause(const std::string& target, int error) {
+  if (error == EILSEQ) {
+    return "a name in the toolbox holds a double quote, a backslash or the byte 0xFF, which a "
+           "cache file cannot hold";
+  }
   std::string dir = target.substr(0, target.rfind('/'));
   if (dir.empty()) dir = "/";
   struct stat st;

@@ -13,6 +13,7 @@
 #include "quote.h"
 #include "stderr_capture.h"
 #include "walk.h"
+#include "which_dirs.h"
 
 namespace kpath {
 
@@ -233,6 +234,8 @@ kpPath openPath(Context& ctx, int& exitCode) {
   if (ctx.dirs.empty()) {
     message("warning", "the path is empty; give it with --path DIR:DIR... or set KPATH");
   }
+  // `which` files only the listings that can hold an answer.
+  if (whichCanTrimListings(ctx)) request.readDirectory = whichListing(ctx);
   kpPath path = buildPath(ctx, request, exitCode);
   if (path != nullptr && !ctx.cacheFile.empty()) warnIfStale(ctx, path);
   return path;

@@ -36,7 +36,8 @@ kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode);
 // --cache is given. A cache that cannot be loaded is one warning and the
 // answers come from the disk; a loaded cache whose directories changed on
 // disk after it was written is a warning with how to rebuild it (one stat
-// per cached directory). An empty path is a warning too.
+// per cached directory). An empty path is a warning too. For `which`, the
+// listings that cannot hold an answer are filed empty (which_dirs.h).
 kpPath openPath(Context& ctx, int& exitCode);
 
 // Why the cache file did not load, right after the load: from the

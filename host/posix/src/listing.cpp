@@ -41,16 +41,19 @@ constexpr size_t kKeyBytes = sizeof(uint64_t);
 uint64_t keyAt(const char* name, size_t length, size_t from) {
   uint64_t key = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if (from + kKeyBytes <= length) {
-    memcpy(&key, name + from, kKeyBytes);
-    return __builtin_bswap64(key);
-  }
-#endif
+  if (from >= length) return 0;
+  // The bytes there are, zero-filled to eight, read as one number.
+  unsigned char bytes[kKeyBytes] = {};
+  memcpy(bytes, name + from, std::min(kKeyBytes, length - from));
+  memcpy(&key, bytes, kKeyBytes);
+  return __builtin_bswap64(key);
+#else
   for (size_t i = from; i < from + kKeyBytes; ++i) {
     key <<= 8;
     if (i < length) key |= static_cast<unsigned char>(name[i]);
   }
   return key;
+#endif
 }
 
 // Sorts entries whose names agree before byte from, and whose keys hold
@@ -256,11 +259,15 @@ int readEntries(DIR* dir, const char* dirName, ListingBuilder& builder) {
       return errno;
     }
     if (d->d_name[0] == '.') continue;  // never entries of a directory
-    struct stat target;
-    bool examined;
-    unsigned short attribute =
-        entryAttribute(fd, dirName, d->d_name, d->d_type, &target, &examined);
-    if (examined && isCyclicLink(fd, dirName, d->d_name, target, chain)) continue;
+    unsigned short attribute;
+    if (d->d_type == DT_REG) {  // most entries: nothing to examine
+      attribute = KP_POSIX_ATTR_FILE;
+    } else {
+      struct stat target;
+      bool examined;
+      attribute = entryAttribute(fd, dirName, d->d_name, d->d_type, &target, &examined);
+      if (examined && isCyclicLink(fd, dirName, d->d_name, target, chain)) continue;
+    }
     if (!builder.add(d->d_name, strlen(d->d_name), attribute)) return errno;
   }
 }
