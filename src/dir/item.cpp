@@ -133,7 +133,7 @@ void PathItemInfo::linkIn() {
   if (list == nullptr) {  // out of memory: the item goes unnamed and is not filed
     PathNameInfo* record = nameInfo;
     nameInfo = nullptr;
-    record->releaseIfUnused();
+    record->releaseIfUnused(path);
     record->unhold();
     return;
   }
@@ -219,5 +219,5 @@ void PathItemInfo::unlinkFromList() {
   }
   nextSameName = prevSameName = nullptr;
   nameInfo->listEmptied(category);
-  nameInfo->releaseIfUnused();
+  nameInfo->releaseIfUnused(path);
 }

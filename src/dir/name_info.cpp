@@ -96,13 +96,14 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   if (record != nullptr) return record;
   size_t length = key.length();
   if (length > UINT16_MAX) return nullptr;  // longer than any name the library holds
-  record = new (2 * (length + 1)) PathNameInfo();
+  bool firstIsKey = memcmp(key.text(), name, length) == 0;
+  record = new (firstIsKey ? length + 1 : 2 * (length + 1)) PathNameInfo();
   if (record == nullptr) return nullptr;
   char* text = reinterpret_cast<char*>(record + 1);
   record->keyLength = static_cast<uint16_t>(length);
+  record->firstIsKey_ = firstIsKey;
   memcpy(text, key.text(), length + 1);  // the key, already lower-cased
-  memcpy(text + length + 1, name, length + 1);
-  record->path = path;
+  if (!firstIsKey) memcpy(text + length + 1, name, length + 1);
   if (!path->nameTable.insertAbsent(record, hash)) {  // the table could not grow
     delete record;
     return nullptr;
@@ -139,7 +140,7 @@ int32_t PathNameInfo::internExactName(const char* exact) {
   return static_cast<int32_t>(otherCount_);
 }
 
-void PathNameInfo::releaseIfUnused() {
+void PathNameInfo::releaseIfUnused(PathView* path) {
   if (!allHeadsEmpty()) return;
   if (inTable) {
     inTable = false;

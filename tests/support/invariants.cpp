@@ -143,7 +143,7 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
     ++visited;
     if (!finding.problem.empty()) return;
     PathNameInfo* record = static_cast<PathNameInfo*>(value);
-    if (!record->inTable || record->path != path) {
+    if (!record->inTable) {
       finding.fail("name record out of place");
       return;
     }
