@@ -65,7 +65,9 @@ class LowerKey {
     lowerCaseInPlace(text_);
     hash_ = StringHashTable::hashKey(text_);
   }
-  ~LowerKey() { hostFree(heap_); }
+  ~LowerKey() {
+    if (heap_ != nullptr) hostFree(heap_);
+  }
   const char* text() const { return text_; }
   size_t length() const { return length_; }  // of text() and of the name
   uint32_t hash() const { return hash_; }

@@ -34,28 +34,6 @@ bool NameTable::init(uint32_t minSize) {
   return true;
 }
 
-uint32_t NameTable::home(uint32_t hash) const {
-  // Multiplying spreads the key hash's low-entropy bits over the high bits
-  // the slot is taken from.
-  return shift_ >= 32 ? 0 : static_cast<uint32_t>((hash * 0x9E3779B1u) >> shift_);
-}
-
-uint32_t NameTable::slotOf(const char* key, uint32_t hash) const {
-  if (capacity_ == 0) return capacity_;
-  const char* wanted = key != nullptr ? key : "";
-  uint32_t mask = capacity_ - 1;
-  for (uint32_t i = home(hash);; i = (i + 1) & mask) {
-    PathNameInfo* record = records_[i];
-    if (record == nullptr) return capacity_;
-    if (hashes_[i] == hash && strcmp(record->lowerName(), wanted) == 0) return i;
-  }
-}
-
-PathNameInfo* NameTable::findHashed(const char* key, uint32_t hash) const {
-  uint32_t slot = slotOf(key, hash);
-  return slot < capacity_ ? records_[slot] : nullptr;
-}
-
 void NameTable::place(PathNameInfo* record, uint32_t hash) {
   uint32_t mask = capacity_ - 1;
   uint32_t i = home(hash);

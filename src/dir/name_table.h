@@ -5,8 +5,9 @@
 #define BXKPATH_DIR_NAME_TABLE_H
 
 #include <stdint.h>
+#include <string.h>
 
-class PathNameInfo;
+#include "dir/name_info.h"
 
 class NameTable {
  public:
@@ -20,7 +21,10 @@ class NameTable {
   // and inserts nothing).
   bool init(uint32_t minSize);
   // The record filed under key (with hash = StringHashTable::hashKey(key)).
-  PathNameInfo* findHashed(const char* key, uint32_t hash) const;
+  PathNameInfo* findHashed(const char* key, uint32_t hash) const {
+    uint32_t slot = slotOf(key, hash);
+    return slot < capacity_ ? records_[slot] : nullptr;
+  }
   // Files a record whose key is known to be absent; false when memory ran
   // out.
   bool insertAbsent(PathNameInfo* record, uint32_t hash);
@@ -39,9 +43,21 @@ class NameTable {
   uint32_t capacity() const { return capacity_; }
 
  private:
-  uint32_t home(uint32_t hash) const;
-  // The slot of key, or capacity_ when absent.
-  uint32_t slotOf(const char* key, uint32_t hash) const;
+  // Multiplying spreads the key hash's low-entropy bits over the high bits
+  // the slot is taken from (capacity_ is at least 2 when this is asked).
+  uint32_t home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> shift_; }
+  // The slot of key, or capacity_ when absent (inline: every lookup of a
+  // name runs it).
+  uint32_t slotOf(const char* key, uint32_t hash) const {
+    if (capacity_ == 0) return capacity_;
+    const char* wanted = key != nullptr ? key : "";
+    uint32_t mask = capacity_ - 1;
+    for (uint32_t i = home(hash);; i = (i + 1) & mask) {
+      const PathNameInfo* record = records_[i];
+      if (record == nullptr) return capacity_;
+      if (hashes_[i] == hash && strcmp(record->lowerName(), wanted) == 0) return i;
+    }
+  }
   bool grow();
   void place(PathNameInfo* record, uint32_t hash);
 
