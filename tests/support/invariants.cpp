@@ -37,6 +37,9 @@ bool entryHolds(Finding& finding, PathAllDirItemInfo* dir, PathItemInfo* entry) 
   if (entry->nameInfo == nullptr || entry->nameIndex < 0 || entry->exactName()[0] == '\0') {
     return finding.fail("entry filed without a name");
   }
+  if (entry->nameInfo->existingList(entry->nameCategory()) == nullptr) {
+    return finding.fail("entry's name record keeps no list of its category");
+  }
   return true;
 }
 
