@@ -77,7 +77,7 @@ const char* kpGetBaseDirName(const kpDir& dir) {
 kpDir kpGetPathDir(const kpDir& dir) {
   PathAllDirItemInfo* item = dir.get();
   if (item == nullptr) return kpDir();
-  return kpDir(item->isPathDir() ? item : item->pathDir);
+  return kpDir(item->isPathDir() ? item : item->pathDir());
 }
 
 kpPath kpGetPathOfDir(const kpDir& dir) {
@@ -90,7 +90,7 @@ bool kpIsSameDir(kpDir a, kpDir b) { return a.get() == b.get(); }
 bool kpIsAbsoluteDir(const kpDir& dir) {
   PathAllDirItemInfo* item = dir.get();
   if (item == nullptr) return true;
-  PathDirItemInfo* top = item->isPathDir() ? static_cast<PathDirItemInfo*>(item) : item->pathDir;
+  PathDirItemInfo* top = item->isPathDir() ? static_cast<PathDirItemInfo*>(item) : item->pathDir();
   return top == nullptr || top->itemClass != ItemClass::RelativeDir;
 }
 

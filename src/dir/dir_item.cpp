@@ -18,49 +18,79 @@ PathAllDirItemInfo::~PathAllDirItemInfo() = default;
 
 namespace {
 
-// Appends '/' and name to buffer as kpConcatPathName does, never writing
-// past kFullNameBufferSize bytes.
-void appendBounded(char* buffer, const char* name) {
-  size_t length = strlen(buffer);
+// Appends '/' and name to the length bytes of buffer as kpConcatPathName
+// does, never writing past kFullNameBufferSize bytes; returns the new
+// length. The name is first (firstLength bytes) followed, when given, by
+// '.' and extension: a file entry's parts, so that its name need not be
+// put together first.
+size_t appendBounded(char* buffer, size_t length, const char* first, size_t firstLength,
+                     const char* extension = nullptr) {
   if (length > 0 && buffer[length - 1] != '/' && length + 1 < kFullNameBufferSize) {
     buffer[length++] = '/';
   }
-  if (length > 0 && name[0] == '/') ++name;
+  // A file entry's name starts with first unless first is empty, and then
+  // with '.' or nothing: only first can bring the leading '/'.
+  if (length > 0 && first[0] == '/') {
+    ++first;
+    --firstLength;
+  }
   size_t room = kFullNameBufferSize - 1 - length;
-  size_t copy = strlen(name);
-  if (copy > room) copy = room;
-  memcpy(buffer + length, name, copy);
-  buffer[length + copy] = '\0';
+  auto put = [&](const char* text, size_t size) {
+    if (size > room) size = room;
+    memcpy(buffer + length, text, size);
+    length += size;
+    room -= size;
+  };
+  put(first, firstLength);
+  if (extension != nullptr) {
+    put(".", 1);
+    put(extension, strlen(extension));
+  }
+  buffer[length] = '\0';
+  return length;
+}
+
+// The length of an item's exact name: that of its record's key, since
+// every letter-case variant of a name is as long as the key.
+size_t exactNameLength(const PathItemInfo* item) {
+  return item->named() ? item->nameInfo->keyLength : strlen(item->exactName());
 }
 
 }  // namespace
 
-char* PathAllDirItemInfo::fullName(char* buffer) {
-  buffer[0] = '\0';
+size_t PathAllDirItemInfo::writeFullName(char* buffer) {
   if (isPathDir()) {
-    const char* text = static_cast<PathDirItemInfo*>(this)->fullNameText;
-    if (text != nullptr) {
-      size_t length = strlen(text);
-      if (length >= kFullNameBufferSize) length = kFullNameBufferSize - 1;
-      memcpy(buffer, text, length);
-      buffer[length] = '\0';
-    }
-    return buffer;
+    PathDirItemInfo* self = static_cast<PathDirItemInfo*>(this);
+    size_t length = self->fullNameText != nullptr ? self->fullNameLength : 0;
+    if (length >= kFullNameBufferSize) length = kFullNameBufferSize - 1;
+    if (length > 0) memcpy(buffer, self->fullNameText, length);
+    buffer[length] = '\0';
+    return length;
   }
-  if (parent != nullptr) parent->fullName(buffer);
+  buffer[0] = '\0';
+  size_t length = parent != nullptr ? parent->writeFullName(buffer) : 0;
   char entry[kFullNameBufferSize];
   getName(entry);
-  appendBounded(buffer, entry);
+  return appendBounded(buffer, length, entry, strlen(entry));
+}
+
+char* PathAllDirItemInfo::fullName(char* buffer) {
+  writeFullName(buffer);
   return buffer;
 }
 
 char* fullNameOf(PathItemInfo* item, char* buffer) {
   if (item->isAllDir()) return static_cast<PathAllDirItemInfo*>(item)->fullName(buffer);
   buffer[0] = '\0';
-  if (item->parent != nullptr) item->parent->fullName(buffer);
+  size_t length = item->parent != nullptr ? item->parent->writeFullName(buffer) : 0;
+  if (item->isFile()) {
+    PathFileItemInfo* file = static_cast<PathFileItemInfo*>(item);
+    appendBounded(buffer, length, file->exactName(), exactNameLength(file), file->getExtension());
+    return buffer;
+  }
   char entry[kFullNameBufferSize];
   item->getName(entry);
-  appendBounded(buffer, entry);
+  appendBounded(buffer, length, entry, strlen(entry));
   return buffer;
 }
 

@@ -296,7 +296,7 @@ void convertFileToSubDir(PathFileItemInfo* file) {
   name[sizeof name - 1] = '\0';
   file->retain();
   addSubDir(dir, name, true);
-  if (file->pathDir != nullptr) file->pathDir->resortNewItems();
+  if (file->pathDir() != nullptr) file->pathDir()->resortNewItems();
   if (dir->files.eraseValue(file)) dir->childrenChanged();
   file->unlinkFromList();
   file->releaseRef();

@@ -23,18 +23,21 @@ PathFileItemInfo::PathFileItemInfo(PathView* path, PathAllDirItemInfo* parentDir
   if (extension != nullptr) {
     size_t length = strlen(extension);
     if (length == 0) {
-      shortExtension[0] = ':';  // a name ending in a dot
+      extension_.shortExtension[0] = ':';  // a name ending in a dot
     } else if (length <= kMaxShortExtensionLength) {
-      memcpy(shortExtension, extension, length + 1);
+      memcpy(extension_.shortExtension, extension, length + 1);
     } else {
-      longExtension = hostStrdup(extension);
+      extension_.longExtension = hostStrdup(extension);
+      setFlag(kItemLongExtension, extension_.longExtension != nullptr);
     }
   }
-  classdefState = state;
+  classdefState = static_cast<uint8_t>(state);
   linkIn();
 }
 
-PathFileItemInfo::~PathFileItemInfo() { hostFree(longExtension); }
+PathFileItemInfo::~PathFileItemInfo() {
+  if (extensionOnHeap()) hostFree(extension_.longExtension);
+}
 
 int PathFileItemInfo::nameCategory() const {
   if (hasFlag(kItemTopLevel)) return NameCategoryTopFiles;
@@ -43,10 +46,11 @@ int PathFileItemInfo::nameCategory() const {
 }
 
 const char* PathFileItemInfo::getExtension() {
-  if (longExtension != nullptr) return longExtension;
-  if (shortExtension[0] == '\0') return nullptr;
-  if (shortExtension[0] == ':' && shortExtension[1] == '\0') return "";
-  return shortExtension;
+  if (extensionOnHeap()) return extension_.longExtension;
+  const char* inlineText = extension_.shortExtension;
+  if (inlineText[0] == '\0') return nullptr;
+  if (inlineText[0] == ':' && inlineText[1] == '\0') return "";
+  return inlineText;
 }
 
 char* PathFileItemInfo::getName(char* buffer) {

@@ -23,14 +23,7 @@ PathItemInfo::PathItemInfo(ItemClass cls, PathView* path, PathAllDirItemInfo* pa
     }
   }
   if (parent != nullptr) seenRead = parent->readCount;
-  if (parent == nullptr) {
-    pathDir = nullptr;
-  } else if (parent->isPathDir()) {
-    pathDir = static_cast<PathDirItemInfo*>(parent);
-  } else {
-    pathDir = parent->pathDir;
-  }
-  setFlag(kItemTopLevel, pathDir == parent);
+  setFlag(kItemTopLevel, parent == nullptr || parent->isPathDir());
   setFlag(kItemLinked, true);
   // A child keeps its parent (and so its whole chain up to the path
   // directory) allocated for as long as it lives itself.
@@ -39,8 +32,11 @@ PathItemInfo::PathItemInfo(ItemClass cls, PathView* path, PathAllDirItemInfo* pa
 }
 
 PathItemInfo::~PathItemInfo() {
-  if (hasFlag(kItemAwaitingResort) && pathDir != nullptr && pathDir != this) {
-    pathDir->forgetNewItem(this);
+  // Only the parent chain is still whole here (this object is already
+  // down to its base part), and a path directory is in no newItems.
+  if (hasFlag(kItemAwaitingResort) && !isPathDir() && parent != nullptr) {
+    PathDirItemInfo* top = parent->pathDir();
+    if (top != nullptr) top->forgetNewItem(this);
   }
   if (nameInfo != nullptr) nameInfo->unhold();
   if (parent != nullptr) parent->releaseRef();
@@ -64,7 +60,10 @@ const char* PathItemInfo::exactName() const {
   return nameInfo != nullptr ? nameInfo->exactName(nameIndex) : "";
 }
 
-int PathItemInfo::itemPosition() const { return pathDir != nullptr ? pathDir->position : 0; }
+int PathItemInfo::itemPosition() const {
+  PathDirItemInfo* top = pathDir();
+  return top != nullptr ? top->position : 0;
+}
 
 PathAllDirItemInfo* PathItemInfo::asAllDir() {
   return isAllDir() ? static_cast<PathAllDirItemInfo*>(this) : nullptr;
@@ -134,7 +133,7 @@ void PathItemInfo::linkIn() {
   if (list == nullptr) {  // out of memory: the item goes unnamed and is not filed
     PathNameInfo* record = nameInfo;
     nameInfo = nullptr;
-    record->releaseIfUnused();
+    record->releaseIfUnused(path);
     record->unhold();
     return;
   }
@@ -154,7 +153,8 @@ void PathItemInfo::linkIn() {
     }
   }
   insertRunAfter(this, this, before, head, tail);
-  if (pathDir != nullptr && pathDir->newItems.push_back(this)) setFlag(kItemAwaitingResort, true);
+  PathDirItemInfo* top = pathDir();
+  if (top != nullptr && top->newItems.push_back(this)) setFlag(kItemAwaitingResort, true);
 }
 
 void PathItemInfo::resortInNameList() {
@@ -219,5 +219,5 @@ void PathItemInfo::unlinkFromList() {
   }
   nextSameName = prevSameName = nullptr;
   nameInfo->listEmptied(category);
-  nameInfo->releaseIfUnused();
+  nameInfo->releaseIfUnused(path);
 }

@@ -31,6 +31,7 @@ enum ItemFlag : uint32_t {
   kItemTopLevel = 1u << 1,
   kItemConfirmed = 1u << 3,
   kItemAwaitingResort = 1u << 4,  // listed in its path directory's newItems
+  kItemLongExtension = 1u << 5,   // a file entry's extension is an owned copy
 };
 
 // Bits of PathAllDirItemInfo::dirFlags.
@@ -81,6 +82,10 @@ class PathItemInfo {
   virtual const char* getExtension();
 
   const char* exactName() const;
+  // The path directory the item lies under (itself for one), or null for
+  // an item without a parent: found through the parents, which every item
+  // keeps alive, rather than kept in each item.
+  PathDirItemInfo* pathDir() const;
   // Position of the item's path directory on the list, or 0 without one.
   int itemPosition() const;
   // The same-name list this item belongs to.
@@ -129,7 +134,10 @@ class PathItemInfo {
   uint32_t refCount = 0;
   uint32_t flags = 0;
   int32_t nameIndex = -1;
-  ItemClass itemClass;  // with seenRead, fills the word behind nameIndex
+  ItemClass itemClass;  // with classdefState and seenRead, fills the word behind nameIndex
+  // File entries only (the byte is free here): 0 unknown, 1 class
+  // definition, 2 not.
+  uint8_t classdefState = 0;
   // The parent's readCount when a listing last showed the item (or when it
   // was made): a re-read starts by counting up readCount, and what its
   // listing does not show again is left behind.
@@ -138,7 +146,6 @@ class PathItemInfo {
   PathItemInfo* prevSameName = nullptr;
   PathAllDirItemInfo* parent = nullptr;
   PathNameInfo* nameInfo = nullptr;  // held while the item lives
-  PathDirItemInfo* pathDir = nullptr;
   PathView* path = nullptr;
 };
 
@@ -157,9 +164,16 @@ class PathFileItemInfo : public PathItemInfo {
   const char* getExtension() override;
   int nameCategory() const override;
 
-  char shortExtension[kShortExtensionBufferSize] = {};  // up to 4 characters; ":" = empty
-  char* longExtension = nullptr;                        // 5 or more characters, owned
-  uint32_t classdefState = 0;                           // 0 unknown, 1 class definition, 2 not
+  // Whether the extension is kept in a block of its own.
+  bool extensionOnHeap() const { return hasFlag(kItemLongExtension); }
+
+ private:
+  // Up to kMaxShortExtensionLength characters inline (":" for an empty
+  // one, all zero for none), longer ones as an owned copy.
+  union {
+    char shortExtension[kShortExtensionBufferSize];
+    char* longExtension;
+  } extension_ = {};
 };
 
 class PathSubDirItemInfo : public PathItemInfo {
@@ -184,6 +198,8 @@ class PathAllDirItemInfo : public PathItemInfo {
   // Full directory name into buffer (at least kFullNameBufferSize bytes);
   // the empty string for the null directory.
   char* fullName(char* buffer);
+  // The same, returning the name's length.
+  size_t writeFullName(char* buffer);
   PathFileItemInfo* findFile(const char* entryName);
   PathSubDirItemInfo* findSubDir(const char* name);
   PathPackageDirItemInfo* findPackageDir(const char* name);
@@ -251,6 +267,7 @@ class PathDirItemInfo : public PathAllDirItemInfo {
   uint32_t memberCount = 1;
   HostVec<Membership> memberships;
   char* fullNameText = nullptr;  // owned; null for the null directory
+  uint32_t fullNameLength = 0;   // of fullNameText
   bool preFrozen = false;
   HostVec<PathItemInfo*> newItems;
 
@@ -300,6 +317,12 @@ class PathPackageDirItemInfo : public PathAllDirItemInfo {
   bool isNamed(const char* entryName) override;
   int nameCategory() const override;
 };
+
+inline PathDirItemInfo* PathItemInfo::pathDir() const {
+  const PathItemInfo* item = this;
+  while (item != nullptr && !item->isPathDir()) item = item->parent;
+  return static_cast<PathDirItemInfo*>(const_cast<PathItemInfo*>(item));
+}
 
 // The key a path directory of that (normalised) full name is filed and
 // looked up under: its last component, or the whole name when the last

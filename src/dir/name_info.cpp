@@ -7,6 +7,7 @@
 #include "dir/path_view.h"
 #include "host/host.h"
 #include "host/limits.h"
+#include "host/string_hash_table.h"
 
 void* PathNameInfo::operator new(size_t size, size_t extra) noexcept {
   return hostCalloc(1, size + extra);
@@ -15,7 +16,8 @@ void PathNameInfo::operator delete(void* block) { hostFree(block); }
 void PathNameInfo::operator delete(void* block, size_t) { hostFree(block); }
 
 PathNameInfo::~PathNameInfo() {
-  for (char* exact : otherExacts) hostFree(exact);
+  for (uint32_t i = 0; i < otherCount_; ++i) hostFree(others_[i]);
+  hostFree(others_);
   hostFree(spread_);
 }
 
@@ -63,7 +65,9 @@ class LowerKey {
     lowerCaseInPlace(text_);
     hash_ = StringHashTable::hashKey(text_);
   }
-  ~LowerKey() { hostFree(heap_); }
+  ~LowerKey() {
+    if (heap_ != nullptr) hostFree(heap_);
+  }
   const char* text() const { return text_; }
   size_t length() const { return length_; }  // of text() and of the name
   uint32_t hash() const { return hash_; }
@@ -82,7 +86,7 @@ PathNameInfo* PathNameInfo::lookup(PathView* path, const char* name) {
   if (path == nullptr || name == nullptr) return nullptr;
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;
-  return static_cast<PathNameInfo*>(path->nameTable.findHashed(key.text(), key.hash()));
+  return path->nameTable.findHashed(key.text(), key.hash());
 }
 
 PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
@@ -90,20 +94,19 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;
   uint32_t hash = key.hash();
-  PathNameInfo* record = static_cast<PathNameInfo*>(path->nameTable.findHashed(key.text(), hash));
+  PathNameInfo* record = path->nameTable.findHashed(key.text(), hash);
   if (record != nullptr) return record;
   size_t length = key.length();
   if (length > UINT16_MAX) return nullptr;  // longer than any name the library holds
-  record = new (2 * (length + 1)) PathNameInfo();
+  bool firstIsKey = memcmp(key.text(), name, length) == 0;
+  record = new (firstIsKey ? length + 1 : 2 * (length + 1)) PathNameInfo();
   if (record == nullptr) return nullptr;
   char* text = reinterpret_cast<char*>(record + 1);
   record->keyLength = static_cast<uint16_t>(length);
+  record->firstIsKey_ = firstIsKey;
   memcpy(text, key.text(), length + 1);  // the key, already lower-cased
-  memcpy(text + length + 1, name, length + 1);
-  record->path = path;
-  size_t before = path->nameTable.count();
-  path->nameTable.insertAbsent(record->lowerName(), record, hash);
-  if (path->nameTable.count() == before) {  // the entry could not be allocated
+  if (!firstIsKey) memcpy(text + length + 1, name, length + 1);
+  if (!path->nameTable.insertAbsent(record, hash)) {  // the table could not grow
     delete record;
     return nullptr;
   }
@@ -121,18 +124,25 @@ bool PathNameInfo::allHeadsEmpty() const {
 
 int32_t PathNameInfo::internExactName(const char* exact) {
   if (strcmp(exactName(0), exact) == 0) return 0;
-  for (size_t i = 0; i < otherExacts.size(); ++i) {
-    if (strcmp(otherExacts[i], exact) == 0) return static_cast<int32_t>(i + 1);
+  for (uint32_t i = 0; i < otherCount_; ++i) {
+    if (strcmp(others_[i], exact) == 0) return static_cast<int32_t>(i + 1);
+  }
+  if (otherCount_ >= static_cast<uint32_t>(INT32_MAX)) return -1;
+  // The array holds 4 slots, then twice as many whenever it is full.
+  uint32_t n = otherCount_;
+  if (n == 0 || (n >= 4 && (n & (n - 1)) == 0)) {
+    size_t slots = n == 0 ? 4 : size_t{n} * 2;
+    void* grown = hostRealloc(others_, slots * sizeof(char*));
+    if (grown == nullptr) return -1;
+    others_ = static_cast<char**>(grown);
   }
   char* copy = hostStrdup(exact);
-  if (copy == nullptr || !otherExacts.push_back(copy)) {
-    hostFree(copy);
-    return -1;
-  }
-  return static_cast<int32_t>(otherExacts.size());
+  if (copy == nullptr) return -1;
+  others_[otherCount_++] = copy;
+  return static_cast<int32_t>(otherCount_);
 }
 
-void PathNameInfo::releaseIfUnused() {
+void PathNameInfo::releaseIfUnused(PathView* path) {
   if (!allHeadsEmpty()) return;
   if (inTable) {
     inTable = false;

@@ -7,8 +7,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/host_vec.h"
-
 class PathItemInfo;
 class PathView;
 
@@ -72,26 +70,22 @@ class PathNameInfo {
   int32_t internExactName(const char* exact);
   // The variant of that index ("" for none); 0 is the first one seen.
   const char* exactName(int32_t index) const {
-    if (index == 0) return lowerName() + keyLength + 1;
-    return index > 0 && static_cast<size_t>(index) <= otherExacts.size() ? otherExacts[index - 1]
-                                                                         : "";
+    if (index == 0) return firstIsKey_ ? lowerName() : lowerName() + keyLength + 1;
+    return index > 0 && static_cast<uint32_t>(index) <= otherCount_ ? others_[index - 1] : "";
   }
-  size_t exactNameCount() const { return 1 + otherExacts.size(); }
+  size_t exactNameCount() const { return 1 + size_t{otherCount_}; }
 
-  // Called after an unlink: erases and destroys the record once all lists
-  // are empty. Holders (search iterators) keep it allocated until they let
-  // go, but it leaves the table at once.
-  void releaseIfUnused();
+  // Called after an unlink: erases the record from path's table and
+  // destroys it once all lists are empty. Holders (search iterators) keep
+  // it allocated until they let go, but it leaves the table at once.
+  void releaseIfUnused(PathView* path);
   void hold() { ++holdCount; }
   void unhold();
 
   // The table key (the lower-cased name) and the first letter-case variant
-  // follow the record in its block, each with its NUL.
+  // follow the record in its block, each with its NUL; a first variant
+  // without capitals is the key itself and is not stored again.
   const char* lowerName() const { return reinterpret_cast<const char*>(this + 1); }
-  // Further letter-case variants, owned copies; most names have none, and
-  // an empty vector holds no block.
-  HostVec<char*> otherExacts;
-  PathView* path = nullptr;
   uint32_t holdCount = 0;
   uint16_t keyLength = 0;  // of lowerName(), NUL not counted
   bool inTable = false;
@@ -103,7 +97,12 @@ class PathNameInfo {
   // into a second category keeps all its lists in spread_ instead.
   SameNameList sole_;
   SameNameList* spread_ = nullptr;  // owned; kNameCategoryCount lists, or null
+  // Further letter-case variants, owned copies in an owned array; most
+  // names have none and no array.
+  char** others_ = nullptr;
+  uint32_t otherCount_ = 0;
   int8_t soleCategory_ = -1;
+  bool firstIsKey_ = false;
 };
 
 #endif

@@ -10,17 +10,16 @@
 PathDirItemInfo::PathDirItemInfo(PathView* path, const char* fullNameValue, const char* simpleName,
                                  int32_t listPosition, ItemClass cls)
     : PathAllDirItemInfo(cls, path, nullptr, simpleName, true, kpDirPath) {
-  pathDir = this;
   memberCount = 1;
   position = listPosition;
   fullNameText = hostStrdup(fullNameValue);
+  if (fullNameText != nullptr) fullNameLength = static_cast<uint32_t>(strlen(fullNameText));
   preFrozen = path->startsFrozen(fullNameValue);
   linkIn();
 }
 
 PathDirItemInfo::PathDirItemInfo(PathView* path)
     : PathAllDirItemInfo(ItemClass::NullDir, path, nullptr, nullptr, true, kpDirNone) {
-  pathDir = this;
   memberCount = 1;
   position = -1;
 }
@@ -54,7 +53,10 @@ void PathDirItemInfo::resortNewItems() {
     item->setFlag(kItemAwaitingResort, false);
     item->resortInNameList();
   }
-  newItems.clear();
+  // Its block goes too: it held one slot per entry of the read just done,
+  // and the next read of a large directory is rare next to the many
+  // directories that are read once.
+  newItems.reset();
 }
 
 namespace {

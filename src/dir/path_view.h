@@ -10,8 +10,8 @@
 #include <stdint.h>
 
 #include "bxkpath.h"
+#include "dir/name_table.h"
 #include "host/host_vec.h"
-#include "host/string_hash_table.h"
 
 class PathAllDirItemInfo;
 class PathDirItemInfo;
@@ -58,7 +58,7 @@ class PathView {
   void itemDestroyed();
 
   bool valid = false;
-  StringHashTable nameTable;           // lower-cased name -> PathNameInfo*
+  NameTable nameTable;                 // lower-cased name -> PathNameInfo*
   HostVec<PathDirItemInfo*> dirItems;  // [0] is the null directory
   bool caseSensitive = false;
   bool reservedNameCaseSensitive = false;

@@ -32,7 +32,7 @@ RefreshState settledState(bool frozen, const DirReader& reader) {
 }
 
 bool pathDirPreFrozen(const PathAllDirItemInfo* dir) {
-  return dir->pathDir != nullptr && dir->pathDir->preFrozen;
+  return dir->pathDir() != nullptr && dir->pathDir()->preFrozen;
 }
 
 void recordStamp(PathAllDirItemInfo* dir) {
@@ -166,7 +166,7 @@ void refreshTree(PathAllDirItemInfo* dir, kpDirRefreshType type) {
                             static_cast<uint8_t>(pathDirPreFrozen(dir)), 1};
   dir->retain();
   refreshDir(dir, request);
-  if (dir->pathDir != nullptr) dir->pathDir->resortNewItems();
+  if (dir->pathDir() != nullptr) dir->pathDir()->resortNewItems();
   dir->releaseRef();
 }
 

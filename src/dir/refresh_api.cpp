@@ -19,7 +19,7 @@ void kpRefreshDirectory(kpDir dir, kpDirRefreshType type) {
     RefreshRequest request = {static_cast<uint32_t>(type),
                               static_cast<uint8_t>(pathDirPreFrozen(item)), 0};
     refreshDir(item, request);
-    if (item->pathDir != nullptr) item->pathDir->resortNewItems();
+    if (item->pathDir() != nullptr) item->pathDir()->resortNewItems();
   }
   if (path->valid) path->notifyListeners(kpEventRefreshEnd, item);
 }
@@ -30,7 +30,7 @@ void freezeOne(PathAllDirItemInfo* dir, RefreshRequest request) {
   if (dir->refreshState == DirFrozen) return;
   if (dir->refreshState != DirCurrent) {
     refreshDir(dir, request);
-    if (dir->pathDir != nullptr && dir->pathDir->linked()) dir->pathDir->resortNewItems();
+    if (dir->pathDir() != nullptr && dir->pathDir()->linked()) dir->pathDir()->resortNewItems();
     if (dir->disposing) return;
   }
   stopTracking(dir);

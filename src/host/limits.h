@@ -3,6 +3,7 @@
 #define BXKPATH_HOST_LIMITS_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 // Directory names (after tilde expansion) and directory-list elements.
 constexpr size_t kMaxDirNameLength = 1024;
@@ -25,6 +26,12 @@ constexpr size_t kMaxTildeUserName = 8;
 constexpr size_t kUserDbScratchSize = 1024;
 // Lower-cased lookup keys up to this size (NUL included) stay on the stack.
 constexpr size_t kStackKeyBufferSize = 128;
+// A path's name table: slots a power of two from the minimum up, filled to
+// at most numerator/denominator before it doubles.
+constexpr uint32_t kNameTableMinCapacity = 16;
+constexpr uint32_t kNameTableMaxCapacity = 1u << 31;
+constexpr uint64_t kNameTableLoadNumerator = 3;
+constexpr uint64_t kNameTableLoadDenominator = 4;
 // A file entry keeps extensions of up to kMaxShortExtensionLength
 // characters inside itself (its buffer is padded to a word).
 constexpr size_t kMaxShortExtensionLength = 4;

@@ -22,7 +22,7 @@ PathAllDirItemInfo* firstOnList(PathNameInfo* record, int category, const char* 
   char full[kFullNameBufferSize];
   for (PathItemInfo* item = record->head(category); item != nullptr; item = item->nextSameName) {
     PathAllDirItemInfo* dir = item->asAllDir();
-    if (dir == nullptr || dir->pathDir == nullptr || dir->pathDir->position < 0) continue;
+    if (dir == nullptr || dir->pathDir() == nullptr || dir->pathDir()->position < 0) continue;
     if (compareNames(dir->fullName(full), name, caseSensitive) == 0) return dir;
   }
   return nullptr;

@@ -68,7 +68,7 @@ kpDir kpGetNextMethodDir(kpDir dir) {
   PathDirItemInfo* holder = nullptr;
   PathAllDirItemInfo* prev = nullptr;
   if (self->dirType == kpDirClass) {
-    holder = self->pathDir;
+    holder = self->pathDir();
     prev = self;
     if (holder == nullptr || holder->position < 0) return nullDirOf(mgr);
   } else {

@@ -173,7 +173,7 @@ class SkipRule {
     }
   }
   bool skips(const PathItemInfo* item) const {
-    return skipped_ != nullptr && item->pathDir == skipped_;
+    return skipped_ != nullptr && item->pathDir() == skipped_;
   }
 
  private:

@@ -31,7 +31,7 @@ NameIteratorImpl::~NameIteratorImpl() = default;
 
 bool NameIteratorImpl::nameMatches(PathItemInfo* entry) const {
   if (compareNames(entry->exactName(), name, caseFlag) != 0) return false;
-  return includeCurrentSlot || dirTypeOf(entry->pathDir) != kpDirCurrent;
+  return includeCurrentSlot || dirTypeOf(entry->pathDir()) != kpDirCurrent;
 }
 
 namespace {

@@ -174,10 +174,7 @@ TEST_F(Items, FileEntriesSplitNameAndExtension) {
       ASSERT_NE(file->getExtension(), nullptr);
       EXPECT_STREQ(file->getExtension(), c.extension);
     }
-    EXPECT_EQ(file->longExtension != nullptr, c.onHeap);
-    if (c.onHeap) {
-      EXPECT_EQ(file->shortExtension[0], '\0');
-    }
+    EXPECT_EQ(file->extensionOnHeap(), c.onHeap);
     char buffer[kFullNameBufferSize];
     EXPECT_STREQ(file->getName(buffer), c.entry);
     EXPECT_EQ(bxtest::itemName(file), std::string("/a/") + c.entry);
@@ -185,6 +182,32 @@ TEST_F(Items, FileEntriesSplitNameAndExtension) {
     for (const char* name : c.notNamed) EXPECT_FALSE(file->isNamed(name)) << name;
     EXPECT_FALSE(file->isNamed(nullptr));
     EXPECT_EQ(recordOf(path, c.exact), file->nameInfo);
+  }
+}
+
+// A file entry's full name is its directory's name, '/' unless that ends in
+// one, and the entry name, cut at the bound: also under the root, for
+// dotted, extensionless and long-extension names, and below a directory
+// whose name alone nearly fills the bound.
+TEST_F(Items, AFileEntrysFullNameIsItsDirectoryAndItsName) {
+  const std::string deep = "/" + std::string(kMaxDirNameLength - 1, 'd');
+  const std::vector<std::string> entries = {
+      "foo.", "plain", "x.y.z", ".hidden", "long.abcdefgh", std::string(250, 'b') + ".k"};
+  for (const std::string& dir : {std::string("/"), std::string("/a"), deep}) {
+    for (const std::string& entry : entries) host().addFile((dir == "/" ? "" : dir) + "/" + entry);
+  }
+  kpPath path = makePath();
+  for (const std::string& dir : {std::string("/"), std::string("/a"), deep}) {
+    kpDir handle = kpAddDir(path, dir.c_str(), kpAddAtEnd);
+    ASSERT_NE(handle.get(), nullptr) << dir;
+    for (const std::string& entry : entries) {
+      SCOPED_TRACE(dir.substr(0, 8) + " " + entry.substr(0, 8));
+      PathFileItemInfo* file = handle.get()->findFile(entry.c_str());
+      if (file == nullptr) continue;  // a name past the bound is not filed
+      std::string expected = (dir == "/" ? "" : dir) + "/" + entry;
+      expected.resize(std::min(expected.size(), kMaxFullNameLength));
+      EXPECT_EQ(bxtest::itemName(file), expected);
+    }
   }
 }
 
@@ -320,8 +343,8 @@ TEST_F(Items, ARecordIsErasedWhenItsLastItemGoes) {
   kpPath path = makePath();
   kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
   kpAddDir(path, "/b", kpAddAtEnd);
-  StringHashTable& table = path.get()->nameTable;
-  const uint32_t buckets = table.bucketCount();
+  NameTable& table = path.get()->nameTable;
+  const uint32_t capacity = table.capacity();
   const uint32_t count = table.count();
   ASSERT_NE(recordOf(path, "uniq"), nullptr);
   ASSERT_NE(recordOf(path, "a"), nullptr);
@@ -333,7 +356,7 @@ TEST_F(Items, ARecordIsErasedWhenItsLastItemGoes) {
   ASSERT_NE(recordOf(path, "shared"), nullptr);
   EXPECT_EQ(sameNameList(path, "shared", NameCategoryTopFiles), Names{"/b/shared.k"});
   EXPECT_EQ(table.count(), count - 3);
-  EXPECT_EQ(table.bucketCount(), buckets);
+  EXPECT_EQ(table.capacity(), capacity);
   // The handle still reads its own name.
   EXPECT_STREQ(kpGetBaseDirName(a), "a");
 }

@@ -574,7 +574,7 @@ std::vector<std::string> topFileOwners(const kpPath& path, const char* name) {
   char buffer[1281];
   for (PathItemInfo* item = record->head(NameCategoryTopFiles); item != nullptr;
        item = item->nextSameName) {
-    owners.push_back(item->pathDir != nullptr ? item->pathDir->fullName(buffer) : "?");
+    owners.push_back(item->pathDir() != nullptr ? item->pathDir()->fullName(buffer) : "?");
   }
   return owners;
 }

@@ -1,4 +1,4 @@
-// The chained string table behind the path registry and the name tables:
+// The chained string table behind the path registry:
 // sizes, growth, replacement, erasure, walking and destruction.
 #include "host/string_hash_table.h"
 

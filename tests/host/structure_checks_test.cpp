@@ -101,7 +101,6 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   ASSERT_FALSE(first->files.empty());
   ASSERT_FALSE(first->classDirs.empty());
   PathFileItemInfo* file = first->files[0];
-  PathClassDirItemInfo* classDir = first->classDirs[0];
   ASSERT_EQ(checkPath(path), "");
 
   EXPECT_EQ(withPlanted(first->position, second->position, [&] { return checkList(mgr); }),
@@ -109,9 +108,6 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   EXPECT_EQ(
       withPlanted<PathAllDirItemInfo*>(file->parent, second, [&] { return checkTree(first); }),
       "entry of another directory");
-  EXPECT_EQ(
-      withPlanted<PathDirItemInfo*>(classDir->pathDir, second, [&] { return checkTree(first); }),
-      "entry under another path directory");
   EXPECT_EQ(
       withPlanted<PathItemInfo*>(file->prevSameName, file, [&] { return checkNameTable(mgr); }),
       "same-name list links disagree");
@@ -126,9 +122,11 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(withPlanted<PathItemInfo*>(list->tail, file, [&] { return checkNameTable(mgr); }),
             "a kept tail is not the last item of its same-name list");
+  // "f" has no capitals, so its first spelling is the key itself: a
+  // changed letter moves the key away from the slot it was filed under.
   char& firstLetter = const_cast<char&>(record->exactName(0)[0]);
   EXPECT_EQ(withPlanted(firstLetter, 'g', [&] { return checkNameTable(mgr); }),
-            "the record of \"f\" is not found under its name \"g\"");
+            "the record of \"g\" is not found under its name \"g\"");
   EXPECT_EQ(checkPath(path), "");
 }
 

@@ -37,8 +37,9 @@ bool entryHolds(Finding& finding, PathAllDirItemInfo* dir, PathItemInfo* entry) 
   if (entry->nameInfo == nullptr || entry->nameIndex < 0 || entry->exactName()[0] == '\0') {
     return finding.fail("entry filed without a name");
   }
-  PathDirItemInfo* top = dir->isPathDir() ? static_cast<PathDirItemInfo*>(dir) : dir->pathDir;
-  if (entry->pathDir != top) return finding.fail("entry under another path directory");
+  if (entry->nameInfo->existingList(entry->nameCategory()) == nullptr) {
+    return finding.fail("entry's name record keeps no list of its category");
+  }
   return true;
 }
 
@@ -140,10 +141,12 @@ bool recordIsFoundByItsNames(Finding& finding, PathMgr* path, PathNameInfo* reco
 }
 
 bool nameTableHolds(Finding& finding, PathMgr* path) {
-  path->nameTable.forEach([&finding, path](void* value) {
+  uint32_t visited = 0;
+  path->nameTable.forEach([&finding, &visited, path](void* value) {
+    ++visited;
     if (!finding.problem.empty()) return;
     PathNameInfo* record = static_cast<PathNameInfo*>(value);
-    if (!record->inTable || record->path != path) {
+    if (!record->inTable) {
       finding.fail("name record out of place");
       return;
     }
@@ -152,6 +155,9 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
       if (!sameNameListHolds(finding, path, record, category)) return;
     }
   });
+  if (finding.problem.empty() && visited != path->nameTable.count()) {
+    finding.fail("the name table's count differs from the records it holds");
+  }
   return finding.problem.empty();
 }
 
@@ -217,7 +223,7 @@ std::string checkDirHandle(const kpDir& dir) {
     if (pathDir->position >= 0 && (list == nullptr || list->at(pathDir->position) != pathDir)) {
       return "a valid directory's position does not lead back to it";
     }
-  } else if (item->pathDir != nullptr && !item->pathDir->linked()) {
+  } else if (item->pathDir() != nullptr && !item->pathDir()->linked()) {
     return "a valid directory lies in a removed path directory";
   }
   return "";
