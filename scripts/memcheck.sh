@@ -6,6 +6,10 @@ set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BXKPATH_SOURCE_DIR="$root" BXKPATH_BINARY_DIR="$root/$build"
+# The differential sweeps of kpath which run the same code paths hundreds
+# of times over (minutes each under valgrind); their small cases stay in.
+skip='KpathWhichDirs.TheDemoTree*:KpathWhichDirs.ABigDirectory*'
+skip+=':KpathWhichDirs.AMixedTreeAnswersAsFromEveryDirectory:KpathWhichDirs.ADeepNest*'
 valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
   --trace-children=yes --trace-children-skip='*/python3*,*/sh,*/bash,*/env' -q \
-  "$root/$build/tests/bxkpath_tools_tests"
+  "$root/$build/tests/bxkpath_tools_tests" --gtest_filter="-$skip"

@@ -5,9 +5,7 @@
 
 #include "bxkpath.h"
 #include "cache/cache_tree.h"
-
-// Size of the toolbox prefix buffer, NUL included.
-constexpr size_t kToolboxPrefixBufferSize = 1024;
+#include "host/limits.h"
 
 struct ToolboxCacheState {
   bool cacheDisabled = false;

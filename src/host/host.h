@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "host/limits.h"
+
 // ---- Allocation (malloc-compatible: a buffer from malloc may be freed with
 // hostFree and the other way round).
 void* hostMalloc(size_t size);
@@ -55,7 +57,6 @@ size_t pathnameIndex(const char* text, size_t length);
 const char* prevMultiByteChar(const char* start, const char* position);
 
 // ---- Working directory.
-enum { kHostCwdBufferSize = 1025 };
 // Writes the working directory into buffer (size bytes); empty on failure.
 char* hostGetCwd(char* buffer, size_t size);
 // Drops a leading automounter prefix when the name without it exists.

@@ -60,5 +60,13 @@ constexpr size_t kMaxCacheTempBaseLength = 200;
 // A line of a cache file, its newline included; a longer line is an error.
 constexpr size_t kMaxCacheLineLength = 4095;
 constexpr size_t kCacheLineBufferSize = kMaxCacheLineLength + 1;
+// The toolbox prefix (ROOT/toolbox) of a loaded cache, NUL included.
+constexpr size_t kToolboxPrefixBufferSize = 1024;
+
+// The working directory as the host layer reads it, NUL included.
+constexpr size_t kHostCwdBufferSize = 1025;
+
+// Timing marks kept at once by the diagnostics timer; later ones are dropped.
+constexpr int kMaxTimingMarks = 16;
 
 #endif

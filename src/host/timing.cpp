@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "host/host.h"
+#include "host/limits.h"
 
 namespace {
 
@@ -13,8 +14,7 @@ struct TimingMark {
   uint64_t endTick;
 };
 
-enum { kMaxMarks = 16 };
-TimingMark marks[kMaxMarks];
+TimingMark marks[kMaxTimingMarks];
 int markCount = 0;
 int depth = 0;
 
@@ -34,7 +34,7 @@ void markTime(const char* label, uint64_t startTick, uint64_t endTick) {
       return;
     }
   }
-  if (markCount == kMaxMarks) return;
+  if (markCount == kMaxTimingMarks) return;
   TimingMark& mark = marks[markCount++];
   strncpy(mark.label, label, sizeof mark.label - 1);
   mark.label[sizeof mark.label - 1] = '\0';
