@@ -41,7 +41,6 @@ bool checkAccessible(PathMgr* path, const char* name, const char** text) {
 }  // namespace
 
 const char* PathInfo::setCurrentDir(const char* dirName) {
-  PathMgr* path = owner;
   PathHold hold(path);
   char saved[kDirNameBufferSize];
   char target[kDirNameBufferSize];

@@ -26,8 +26,8 @@ void copyListElement(char* element, const char* start, const char* end) {
 void* PathInfo::operator new(size_t size) noexcept { return hostCalloc(1, size); }
 void PathInfo::operator delete(void* block) { hostFree(block); }
 
-PathInfo::PathInfo(PathMgr* listOwner, const char* listName)
-    : owner(listOwner), name(hostStrdup(listName)) {}
+PathInfo::PathInfo(PathMgr* listPath, const char* listName)
+    : path(listPath), name(hostStrdup(listName)) {}
 
 PathInfo::~PathInfo() {
   clear();
@@ -42,7 +42,7 @@ PathDirItemInfo* PathInfo::currentDir() { return nullptr; }
 
 PathDirItemInfo* DynamicPathInfo::currentDir() { return dirs.empty() ? nullptr : dirs[0]; }
 
-bool PathInfo::isActive() const { return owner->activeList() == this; }
+bool PathInfo::isActive() const { return path->activeList() == this; }
 
 void PathInfo::renumberFrom(size_t start) {
   bool active = isActive();
@@ -59,13 +59,13 @@ void PathInfo::renumberFrom(size_t start) {
 }
 
 PathDirItemInfo* PathInfo::findOnList(const char* fullName) {
-  PathNameInfo* record = PathNameInfo::lookup(owner, pathDirKey(fullName));
+  PathNameInfo* record = PathNameInfo::lookup(path, pathDirKey(fullName));
   if (record == nullptr) return nullptr;
   for (PathItemInfo* item = record->head(NameCategoryPathDirs); item != nullptr;
        item = item->nextSameName) {
     PathDirItemInfo* dir = item->asPathDir();
     if (dir == nullptr || dir->position <= 0) continue;
-    if (compareNames(dir->fullNameText, fullName, owner->caseSensitive) == 0) return dir;
+    if (compareNames(dir->fullNameText, fullName, path->caseSensitive) == 0) return dir;
   }
   return nullptr;
 }
@@ -100,18 +100,18 @@ PathDirItemInfo* PathInfo::addDir(const char* dirName, bool atBeginning, bool fr
     sendWarning("Duplicate directory name: %s", dirName);
     return nullptr;
   }
-  const char* refusal = refusalFor(owner, dirName);
+  const char* refusal = refusalFor(path, dirName);
   if (refusal != nullptr) {
     sendWarning(refusal, dirName);
     return nullptr;
   }
-  if (!owner->valid) return nullptr;  // the host removed the path meanwhile
+  if (!path->valid) return nullptr;  // the host removed the path meanwhile
   int32_t position = atBeginning ? 1 : static_cast<int32_t>(dirs.size());
   PathDirItemInfo* item;
   if (kpIsAbsolutePath(dirName)) {
-    item = new PathDirItemInfo(owner, dirName, pathDirKey(dirName), position);
+    item = new PathDirItemInfo(path, dirName, pathDirKey(dirName), position);
   } else {
-    item = new PathRelativeDirItemInfo(owner, dirName, pathDirKey(dirName), position);
+    item = new PathRelativeDirItemInfo(path, dirName, pathDirKey(dirName), position);
   }
   if (item == nullptr) return nullptr;
   if (!item->named() || item->fullNameText == nullptr) {  // out of memory
@@ -136,8 +136,8 @@ void PathInfo::insertDir(PathDirItemInfo* item, bool atBeginning, bool freeze) {
   renumberFrom(index);
   initialRead(item, freeze || item->preFrozen);
   if (item->linked()) {
-    owner->dirItems.push_back(item);
-    if (owner->valid) owner->notifyListeners(kpEventDirAdded, item);
+    path->dirItems.push_back(item);
+    if (path->valid) path->notifyListeners(kpEventDirAdded, item);
     if (isActive() && item->linked()) item->resortNewItems();
   }
   item->releaseRef();
@@ -195,13 +195,13 @@ void clearReplaceMarks(HostVec<PathDirItemInfo*>& dirs) {
 }  // namespace
 
 bool PathInfo::replaceDirs(const char* list) {
-  PathHold hold(owner);
+  PathHold hold(path);
   bool changed = false;
-  if (owner->valid) owner->notifyListeners(kpEventReplaceBegin, owner->nullDir());
+  if (path->valid) path->notifyListeners(kpEventReplaceBegin, path->nullDir());
   for (size_t i = 1; i < dirs.size(); ++i) dirs[i]->dirFlags |= kDirReplaceMark;
   const char* cursor = list ? list : "";
   bool walkComplete = true;
-  while (*cursor != '\0' && owner->valid) {
+  while (*cursor != '\0' && path->valid) {
     while (*cursor == ':') ++cursor;
     if (*cursor == '\0') break;
     const char* end = nextPathListElement(cursor);
@@ -222,7 +222,7 @@ bool PathInfo::replaceDirs(const char* list) {
       found->dirFlags &= ~kDirReplaceMark;
       moveToEnd(found);
     } else {
-      PathDirItemInfo* added = addDir(normalized, false, owner->hasFlag(kFreezeAddedDirs));
+      PathDirItemInfo* added = addDir(normalized, false, path->hasFlag(kFreezeAddedDirs));
       changed = true;
       if (added != nullptr) {
         added->dirFlags &= ~kDirReplaceMark;
@@ -245,6 +245,6 @@ bool PathInfo::replaceDirs(const char* list) {
       changed = true;
     }
   }
-  if (owner->valid) owner->notifyListeners(kpEventReplaceEnd, owner->nullDir());
+  if (path->valid) path->notifyListeners(kpEventReplaceEnd, path->nullDir());
   return changed;
 }

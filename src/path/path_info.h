@@ -20,7 +20,7 @@ class PathInfo {
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
 
-  PathInfo(PathMgr* owner, const char* name);
+  PathInfo(PathMgr* path, const char* name);
   PathInfo(const PathInfo&) = delete;
   PathInfo& operator=(const PathInfo&) = delete;
   virtual ~PathInfo();
@@ -47,7 +47,7 @@ class PathInfo {
     return position < dirs.size() ? dirs[position] : nullptr;
   }
 
-  PathMgr* owner;
+  PathMgr* path;
   char* name;                      // owned
   HostVec<PathDirItemInfo*> dirs;  // position order
 };

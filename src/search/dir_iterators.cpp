@@ -81,8 +81,8 @@ PathItemInfo* SpecificDirIteratorImpl::next(uint32_t mask) {
 
 // ---- Every path directory.
 
-PathDirIteratorImpl::PathDirIteratorImpl(PathMgr* owner, int32_t start)
-    : path(owner), nextPosition(start) {}
+PathDirIteratorImpl::PathDirIteratorImpl(PathMgr* path, int32_t start)
+    : path(path), nextPosition(start) {}
 
 PathItemInfo* PathDirIteratorImpl::next(uint32_t mask) {
   for (;;) {
@@ -99,8 +99,8 @@ PathItemInfo* PathDirIteratorImpl::next(uint32_t mask) {
 
 // ---- Every private directory.
 
-PrivateDirIteratorImpl::PrivateDirIteratorImpl(PathMgr* owner, int32_t start)
-    : path(owner), nextPosition(start), endPosition(pathLength(owner)) {}
+PrivateDirIteratorImpl::PrivateDirIteratorImpl(PathMgr* path, int32_t start)
+    : path(path), nextPosition(start), endPosition(pathLength(path)) {}
 
 PathItemInfo* PrivateDirIteratorImpl::next(uint32_t mask) {
   for (;;) {
@@ -119,8 +119,8 @@ PathItemInfo* PrivateDirIteratorImpl::next(uint32_t mask) {
 
 // ---- Every class directory.
 
-MethodDirIteratorImpl::MethodDirIteratorImpl(PathMgr* owner, int32_t start)
-    : path(owner), position(start), endPosition(pathLength(owner)) {}
+MethodDirIteratorImpl::MethodDirIteratorImpl(PathMgr* path, int32_t start)
+    : path(path), position(start), endPosition(pathLength(path)) {}
 
 PathItemInfo* MethodDirIteratorImpl::next(uint32_t mask) {
   for (;;) {
@@ -154,8 +154,8 @@ PathItemInfo* MethodDirIteratorImpl::next(uint32_t mask) {
 
 // ---- Every class constructor.
 
-ConstructorIteratorImpl::ConstructorIteratorImpl(PathMgr* owner, bool exactCase)
-    : path(owner), caseFlag(exactCase) {}
+ConstructorIteratorImpl::ConstructorIteratorImpl(PathMgr* path, bool exactCase)
+    : path(path), caseFlag(exactCase) {}
 
 PathItemInfo* ConstructorIteratorImpl::next(uint32_t mask) {
   if ((mask & (1u << DirCategoryFiles)) == 0) return nullptr;

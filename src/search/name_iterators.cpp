@@ -24,8 +24,8 @@
 void* NameIteratorImpl::operator new(size_t size) noexcept { return hostCalloc(1, size); }
 void NameIteratorImpl::operator delete(void* block) { hostFree(block); }
 
-NameIteratorImpl::NameIteratorImpl(PathMgr* owner, const char* searched, bool exactCase)
-    : path(owner), name(searched), caseFlag(exactCase) {}
+NameIteratorImpl::NameIteratorImpl(PathMgr* path, const char* searched, bool exactCase)
+    : path(path), name(searched), caseFlag(exactCase) {}
 
 NameIteratorImpl::~NameIteratorImpl() = default;
 
@@ -104,14 +104,14 @@ int sameNameOrder(int kind, const int** order) {
   }
 }
 
-GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* owner, const char* searched, int kind,
+GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* path, const char* searched, int kind,
                                                  bool exactCase)
-    : GeneralNameIteratorImpl(owner, searched, PathNameInfo::lookup(owner, searched), kind,
+    : GeneralNameIteratorImpl(path, searched, PathNameInfo::lookup(path, searched), kind,
                               exactCase) {}
 
-GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* owner, const char* searched,
+GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* path, const char* searched,
                                                  PathNameInfo* found, int kind, bool exactCase)
-    : NameIteratorImpl(owner, searched, exactCase) {
+    : NameIteratorImpl(path, searched, exactCase) {
   includeCurrentSlot = kind != SearchKindPathOnly;
   record.set(found);
   if (found == nullptr) return;
@@ -142,15 +142,15 @@ PathItemInfo* GeneralNameIteratorImpl::next(uint32_t nameMask, uint32_t /*dirMas
 
 // ---- One directory.
 
-DirScopeNameIteratorImpl::DirScopeNameIteratorImpl(PathMgr* owner, const char* searched,
+DirScopeNameIteratorImpl::DirScopeNameIteratorImpl(PathMgr* path, const char* searched,
                                                    PathAllDirItemInfo* scope, bool exactCase)
-    : DirScopeNameIteratorImpl(owner, searched, PathNameInfo::lookup(owner, searched), scope,
+    : DirScopeNameIteratorImpl(path, searched, PathNameInfo::lookup(path, searched), scope,
                                exactCase) {}
 
-DirScopeNameIteratorImpl::DirScopeNameIteratorImpl(PathMgr* owner, const char* searched,
+DirScopeNameIteratorImpl::DirScopeNameIteratorImpl(PathMgr* path, const char* searched,
                                                    PathNameInfo* found, PathAllDirItemInfo* scope,
                                                    bool exactCase)
-    : NameIteratorImpl(owner, searched, exactCase), dir(scope) {
+    : NameIteratorImpl(path, searched, exactCase), dir(scope) {
   record.set(found);
   category = found != nullptr ? DirCategoryFiles : kDirCategoryExhausted;
 }
@@ -179,14 +179,14 @@ void DirScopeNameIteratorImpl::stepBack() {
 
 // ---- Class constructors.
 
-ConstructorNameIteratorImpl::ConstructorNameIteratorImpl(PathMgr* owner, const char* searched,
+ConstructorNameIteratorImpl::ConstructorNameIteratorImpl(PathMgr* path, const char* searched,
                                                          bool exactCase)
-    : ConstructorNameIteratorImpl(owner, searched, PathNameInfo::lookup(owner, searched),
-                                  exactCase) {}
+    : ConstructorNameIteratorImpl(path, searched, PathNameInfo::lookup(path, searched), exactCase) {
+}
 
-ConstructorNameIteratorImpl::ConstructorNameIteratorImpl(PathMgr* owner, const char* searched,
+ConstructorNameIteratorImpl::ConstructorNameIteratorImpl(PathMgr* path, const char* searched,
                                                          PathNameInfo* found, bool exactCase)
-    : NameIteratorImpl(owner, searched, exactCase) {
+    : NameIteratorImpl(path, searched, exactCase) {
   record.set(found);
 }
 
