@@ -220,14 +220,17 @@ TEST(KpathWhichDirs, EveryDirectoryIsExaminedAndReadWithTheSameCalls) {
   t.makeFile("d1/@Target/Target.k", "classdef Target\nend\n");
   symlink((t / "d0/other0.k").c_str(), (t / "d2/linked.k").c_str());
   t.makeDir("home");
-  // The file system calls in order, without the program start and the
-  // addresses of buffers (LeakSanitizer cannot run under strace).
+  // The file system calls in order, without the program start, the
+  // addresses of buffers and the sanitizer runtime's reads of /proc/self,
+  // whose number varies from run to run (LeakSanitizer cannot run under
+  // strace).
   auto calls = [&](const std::string& extra) {
     return bxtools::runShell(
         "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -e "
         "trace=%file,getdents64 \"$kpath\" which -a target " +
             extra + " --path '" + joined(dirs) +
-            "' --cwd home 2>&1 >/dev/null | grep -v '^execve' | sed 's/0x[0-9a-f]*/ADDRESS/g'",
+            "' --cwd home 2>&1 >/dev/null | grep -v -e '^execve' -e '\"/proc/self/' | "
+            "sed 's/0x[0-9a-f]*/ADDRESS/g'",
         t.path());
   };
   RunResult trimmed = calls(""), whole = calls("--from home");
