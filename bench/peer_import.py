@@ -77,9 +77,9 @@ def main():
     saved_path = list(sys.path)
     sys.path[:] = dirs
     try:
-        spec = importlib.util.find_spec("target")  # fills every finder cache
-        if spec is None or spec.origin != want:
-            print("peer: find_spec found %r, not %s" % (spec and spec.origin, want),
+        found = importlib.util.find_spec("target")  # fills every finder cache
+        if found is None or found.origin != want:
+            print("peer: find_spec found %r, not %s" % (found and found.origin, want),
                   file=sys.stderr)
             return 1
 

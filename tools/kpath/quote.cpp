@@ -4,9 +4,6 @@
 
 namespace kpath {
 
-namespace {
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid.
 size_t utf8Length(const std::string& s, size_t i) {
   unsigned char c = static_cast<unsigned char>(s[i]);
   size_t n;
@@ -31,6 +28,8 @@ size_t utf8Length(const std::string& s, size_t i) {
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return n;
 }
+
+namespace {
 
 bool needsQuotes(const std::string& name) {
   for (size_t i = 0; i < name.size();) {

@@ -7,10 +7,16 @@
 #ifndef KPATH_QUOTE_H
 #define KPATH_QUOTE_H
 
+#include <stddef.h>
+
 #include <string>
 
 namespace kpath {
 
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a
+// valid one (overlong forms, surrogates and code points past U+10FFFF
+// included).
+size_t utf8Length(const std::string& text, size_t i);
 // True when text is valid UTF-8.
 bool isValidUtf8(const std::string& text);
 // The name as text output shows it (see above).
