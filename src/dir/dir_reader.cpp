@@ -65,6 +65,8 @@ void openListing(DirReader& reader, PathView* path, const char* dirName) {
   }
   reader.cursor = reader.names;
   reader.index = 0;
+  reader.ahead = reader.names == emptyListing ? nullptr : reader.names;
+  reader.aheadIndex = 0;
   reader.namesBytes =
       reader.names == emptyListing ? sizeof emptyListing : usableBytes(reader.names);
   reader.attributeCount = usableBytes(reader.attributes) / sizeof(unsigned short);
@@ -175,4 +177,29 @@ void classifyEntry(DirReader& reader) {
   }
   reader.entry = const_cast<char*>(name);
   if (reader.kind == EntryClassDir || reader.kind == EntryPackageDir) ++reader.entry;
+}
+
+void warmAhead(DirReader& reader) {
+  // A table that still fits the cache gains nothing: the walk then skips
+  // the hashing, and a look-ahead left behind starts again at the cursor.
+  if (!reader.path->nameTable.outgrowsCache()) return;
+  if (reader.ahead != nullptr && reader.aheadIndex < reader.index) {
+    reader.ahead = reader.cursor;
+    reader.aheadIndex = reader.index;
+  }
+  int32_t until = reader.index + static_cast<int32_t>(kListingWarmDistance);
+  while (reader.ahead != nullptr && reader.aheadIndex <= until) {
+    size_t offset = static_cast<size_t>(reader.ahead - reader.names);
+    size_t room = offset < reader.namesBytes ? reader.namesBytes - offset : 0;
+    size_t length = 0;
+    // The key an entry is filed under is its lower-cased base name.
+    uint32_t hash = hashLowerBaseName(reader.ahead, room, &length);
+    if (length == 0 || length == room) {  // the listing's end, or a malformed one
+      reader.ahead = nullptr;
+      return;
+    }
+    if (reader.ahead[0] != '.') reader.path->nameTable.prefetch(hash);
+    reader.ahead += length + 1;
+    ++reader.aheadIndex;
+  }
 }

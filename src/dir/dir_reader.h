@@ -41,6 +41,10 @@ struct DirReader {
   // The entry name of the file filed last from this listing (it points
   // into names).
   const char* lastFiledFile = nullptr;
+  // The look-ahead of warmAhead: the next name it has not warmed yet, and
+  // that name's index (null once it passed the listing's end).
+  const char* ahead = nullptr;
+  int32_t aheadIndex = 0;
 
   DirReader() = default;
   DirReader(const DirReader&) = delete;
@@ -57,5 +61,10 @@ bool firstEntry(DirReader& reader);
 bool nextEntry(DirReader& reader);
 int32_t classifyDirName(const PathView* path, const char* name);
 void classifyEntry(DirReader& reader);
+// Asks for the name-table slots of the entries up to a few places past the
+// walk's current one to be brought into the cache, so that filing them in
+// a large path does not wait on memory. Reads the listing only; files and
+// changes nothing.
+void warmAhead(DirReader& reader);
 
 #endif

@@ -112,6 +112,7 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* k
 
 void PathAllDirItemInfo::populate(DirReader& reader, bool freeze) {
   for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
+    warmAhead(reader);
     fileEntry(reader, freeze, nullptr);
   }
 }

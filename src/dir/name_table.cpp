@@ -61,6 +61,13 @@ bool NameTable::grow() {
   return true;
 }
 
+bool NameTable::reserve(uint32_t count) {
+  while (capacity_ != 0 && !fits(count, capacity_)) {
+    if (!grow()) return false;
+  }
+  return capacity_ != 0;
+}
+
 bool NameTable::insertAbsent(PathNameInfo* record, uint32_t hash) {
   if (record == nullptr || capacity_ == 0) return false;
   // When the table cannot grow it still fills up to all but one slot, so

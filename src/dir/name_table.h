@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "dir/name_info.h"
+#include "host/limits.h"
 
 class NameTable {
  public:
@@ -20,11 +21,27 @@ class NameTable {
   // when its slots cannot be allocated (every operation then finds nothing
   // and inserts nothing).
   bool init(uint32_t minSize);
+  // Grows the table (keeping its records) until count records fit without
+  // growing again; false when it cannot.
+  bool reserve(uint32_t count);
   // The record filed under key (with hash = StringHashTable::hashKey(key)).
   PathNameInfo* findHashed(const char* key, uint32_t hash) const {
     uint32_t slot = slotOf(key, hash);
     return slot < capacity_ ? records_[slot] : nullptr;
   }
+  // Starts bringing the slots a key of this hash is probed from into the
+  // cache (a hint only).
+  void prefetch(uint32_t hash) const {
+    // Without a branch (a guarded prefetch can be optimised away): the
+    // 64-bit shift gives slot 0 for an empty table (shift_ 32), and a
+    // prefetch of any address is harmless.
+    uint32_t slot = static_cast<uint32_t>(uint64_t{hash * 0x9E3779B1u} >> shift_);
+    __builtin_prefetch(records_ + slot);
+    __builtin_prefetch(hashes_ + slot);
+  }
+  // Whether the slots are too many to stay in the cache, so that warming
+  // them ahead of a probe pays.
+  bool outgrowsCache() const { return capacity_ >= kNameTableWarmMinCapacity; }
   // Files a record whose key is known to be absent; false when memory ran
   // out.
   bool insertAbsent(PathNameInfo* record, uint32_t hash);

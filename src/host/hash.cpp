@@ -35,6 +35,26 @@ size_t lowerCopyHashed(const char* text, char* out, size_t room, uint32_t* hash)
   return room;
 }
 
+uint32_t hashLowerBaseName(const char* text, size_t room, size_t* length) {
+  uint32_t h = kFnvBasis;
+  uint32_t atDot = h;
+  size_t dot = 0;  // of the last '.' after the first byte; 0: none
+  size_t i = 0;
+  for (; i < room && text[i] != '\0'; ++i) {
+    char c = text[i];
+    if (c == '.' && i > 0) {
+      dot = i;
+      atDot = h;
+    }
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h ^= static_cast<unsigned char>(c);
+    h *= kFnvPrime;
+  }
+  *length = i;
+  if (dot != 0) return finish(atDot);
+  return i == 0 ? 0 : finish(h);
+}
+
 uint32_t hashString(uint32_t seed, const char* text) {
   uint32_t hash = kFnvBasis ^ seed;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {

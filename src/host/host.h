@@ -45,6 +45,11 @@ uint32_t hashString(uint32_t seed, const char* text);
 // or room when text with its NUL does not fit in room bytes (out then
 // holds no string and *hash is not set).
 size_t lowerCopyHashed(const char* text, char* out, size_t room, uint32_t* hash);
+// The hash lowerCopyHashed gives the part of text before its last '.'
+// (all of text when it has none, or only a leading one), reading at most
+// room bytes; *length is set to text's length, or room when no NUL lies
+// within them.
+uint32_t hashLowerBaseName(const char* text, size_t room, size_t* length);
 // The least prime >= n (direction +1) or <= n (direction -1); at least 1.
 uint32_t nextQuasiPrime(uint32_t n, int direction);
 

@@ -32,6 +32,12 @@ constexpr uint32_t kNameTableMinCapacity = 16;
 constexpr uint32_t kNameTableMaxCapacity = 1u << 31;
 constexpr uint64_t kNameTableLoadNumerator = 3;
 constexpr uint64_t kNameTableLoadDenominator = 4;
+// From this many slots on (12 bytes each) the table is taken to outgrow
+// the cache: filing then warms slots ahead of their probes.
+constexpr uint32_t kNameTableWarmMinCapacity = 1u << 19;
+// Filing a listing warms the name-table slots of the entries this many
+// places ahead of the one being filed.
+constexpr size_t kListingWarmDistance = 4;
 // A file entry keeps extensions of up to kMaxShortExtensionLength
 // characters inside itself (its buffer is padded to a word).
 constexpr size_t kMaxShortExtensionLength = 4;

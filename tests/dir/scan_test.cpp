@@ -3,6 +3,7 @@
 // directories at once, listings that fail, re-reads, conversions and names
 // too long to hold.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <algorithm>
 #include <map>
@@ -15,6 +16,8 @@
 #include "dir/items.h"
 #include "dir/items_test_helpers.h"
 #include "dir/name_info.h"
+#include "host/host.h"
+#include "host/limits.h"
 #include "path/path_mgr.h"
 #include "support/fake_host.h"
 
@@ -266,6 +269,47 @@ TEST_F(Scan, WithoutMemoryForAnEmptyListingTheErrorIsReportedAndTheListingIsEmpt
   EXPECT_EQ(host().errors(), Names{"Cannot allocate memory"});
   EXPECT_FALSE(firstEntry(reader));
   EXPECT_EQ(host().calls(Callback::ReadDirectory, "/a"), 1u);
+}
+
+// Filing a large path warms name-table slots ahead of the walk: the
+// look-ahead reads the listing's bytes only, stops at its end or where a
+// name runs past the buffer, and waits while the table is small.
+TEST_F(Scan, TheLookAheadOfALargePathReadsOnlyTheListing) {
+  struct Case {
+    std::string bytes;  // the whole buffer
+    int32_t names;      // names the look-ahead passes
+  } cases[] = {{std::string("a.k\0.b\0C\0\0", 10), 3},
+               {std::string("\0", 1), 0},
+               {std::string("a.k\0bc", 6), 1},  // the last name has no NUL
+               {std::string("abc", 3), 0}};
+  kpPath path = makePath();
+  for (bool large : {false, true}) {
+    if (large) {
+      ASSERT_TRUE(path.get()->nameTable.reserve(kNameTableWarmMinCapacity));
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.names) + (large ? " large" : " small"));
+      DirReader reader;
+      reader.path = path.get();
+      reader.names = static_cast<char*>(hostMalloc(c.bytes.size()));
+      ASSERT_NE(reader.names, nullptr);
+      memcpy(reader.names, c.bytes.data(), c.bytes.size());
+      reader.namesBytes = c.bytes.size();
+      reader.cursor = reader.names;
+      reader.ahead = reader.names;
+      for (int32_t step = 0; step <= c.names + 1; ++step) {
+        reader.index = step;
+        warmAhead(reader);
+      }
+      if (large) {
+        EXPECT_EQ(reader.ahead, nullptr);
+        EXPECT_EQ(reader.aheadIndex, c.names);
+      } else {
+        EXPECT_EQ(reader.ahead, reader.names);
+        EXPECT_EQ(reader.aheadIndex, 0);
+      }
+    }
+  }
 }
 
 TEST_F(Scan, OneListingWithTwoPrivateDirectoriesLeavesNoOrphan) {

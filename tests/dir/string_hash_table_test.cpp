@@ -345,4 +345,32 @@ TEST(StringHashTable, LowerCopyHashesAsTheTableDoes) {
   EXPECT_STREQ(small, "abc");
 }
 
+// The base-name hash is the table hash of the lower-cased part before the
+// last dot, whatever follows it.
+TEST(StringHashTable, BaseNameHashIsTheTableHashOfTheLoweredBase) {
+  struct Case {
+    const char* text;
+    const char* loweredBase;
+  } cases[] = {{"", ""},
+               {"Abc", "abc"},
+               {"Abc.K", "abc"},
+               {"a.b.C", "a.b"},
+               {".hidden", ".hidden"},
+               {".a.B", ".a"},
+               {"trail.", "trail"},
+               {"x..", "x."},
+               {"MiXeD_09.K", "mixed_09"}};
+  for (const Case& c : cases) {
+    size_t length = 99;
+    EXPECT_EQ(hashLowerBaseName(c.text, strlen(c.text) + 1, &length),
+              StringHashTable::hashKey(c.loweredBase))
+        << c.text;
+    EXPECT_EQ(length, strlen(c.text)) << c.text;
+  }
+  // No NUL within room: the length says so.
+  size_t length = 0;
+  hashLowerBaseName("abcdef", 3, &length);
+  EXPECT_EQ(length, 3u);
+}
+
 }  // namespace
