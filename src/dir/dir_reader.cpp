@@ -64,6 +64,7 @@ void openListing(DirReader& reader, PathView* path, const char* dirName) {
     }
   }
   reader.cursor = reader.names;
+  reader.cursorLength = 0;
   reader.index = 0;
   reader.ahead = reader.names == emptyListing ? nullptr : reader.names;
   reader.aheadIndex = 0;
@@ -91,7 +92,10 @@ bool skipDotNames(DirReader& reader) {
   for (;;) {
     long length = nameLengthAtCursor(reader);
     if (length < 0) return false;
-    if (reader.cursor[0] != '.') return true;
+    if (reader.cursor[0] != '.') {
+      reader.cursorLength = static_cast<size_t>(length);
+      return true;
+    }
     reader.cursor += length + 1;
     ++reader.index;
   }
@@ -113,9 +117,10 @@ bool classifyAtCursor(DirReader& reader) {
 bool firstEntry(DirReader& reader) { return classifyAtCursor(reader); }
 
 bool nextEntry(DirReader& reader) {
-  long length = nameLengthAtCursor(reader);
-  if (length <= 0) return false;
-  reader.cursor += length + 1;
+  // The walk stopped at the listing's end, or the cursor's name was
+  // measured when the walk reached it.
+  if (reader.entry == emptyListing || reader.cursorLength == 0) return false;
+  reader.cursor += reader.cursorLength + 1;
   ++reader.index;
   return classifyAtCursor(reader);
 }
@@ -156,7 +161,7 @@ void classifyEntry(DirReader& reader) {
     }
   }
 
-  size_t nameLength = strlen(name);
+  size_t nameLength = reader.cursorLength;
   size_t dirLength = reader.dirNameLength;
   bool isDirKind = reader.kind != EntryFile;
   // Entries whose names the library could not hold are not filed.

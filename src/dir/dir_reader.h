@@ -25,6 +25,7 @@ struct DirReader {
   unsigned short* attributes = nullptr;  // owned, may be null
   const char* dirName = nullptr;
   char* cursor = nullptr;
+  size_t cursorLength = 0;  // of the name at cursor, once the walk is there
   int32_t index = 0;
   char* entry = nullptr;
   int32_t kind = EntryUnknown;

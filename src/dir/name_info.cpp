@@ -94,7 +94,8 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   LowerKey key(name);
   if (key.text() == nullptr) return nullptr;
   uint32_t hash = key.hash();
-  PathNameInfo* record = path->nameTable.findHashed(key.text(), hash);
+  uint32_t vacant = 0;
+  PathNameInfo* record = path->nameTable.findHashed(key.text(), hash, &vacant);
   if (record != nullptr) return record;
   size_t length = key.length();
   if (length > UINT16_MAX) return nullptr;  // longer than any name the library holds
@@ -106,7 +107,7 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
   record->firstIsKey_ = firstIsKey;
   memcpy(text, key.text(), length + 1);  // the key, already lower-cased
   if (!firstIsKey) memcpy(text + length + 1, name, length + 1);
-  if (!path->nameTable.insertAbsent(record, hash)) {  // the table could not grow
+  if (!path->nameTable.insertAbsentAt(record, hash, vacant)) {  // the table could not grow
     delete record;
     return nullptr;
   }

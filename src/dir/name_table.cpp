@@ -78,8 +78,20 @@ bool NameTable::insertAbsent(PathNameInfo* record, uint32_t hash) {
   return true;
 }
 
+bool NameTable::insertAbsentAt(PathNameInfo* record, uint32_t hash, uint32_t vacant) {
+  bool placeable = vacant < capacity_ && records_[vacant] == nullptr;
+  if (record == nullptr || !placeable || !fits(uint64_t{count_} + 1, capacity_)) {
+    return insertAbsent(record, hash);
+  }
+  records_[vacant] = record;
+  hashes_[vacant] = hash;
+  ++count_;
+  return true;
+}
+
 void NameTable::erase(const char* key) {
-  uint32_t i = slotOf(key, StringHashTable::hashKey(key));
+  uint32_t vacant;
+  uint32_t i = slotOf(key, StringHashTable::hashKey(key), &vacant);
   if (i >= capacity_) return;
   // Backward-shift deletion: later records of the same probe run move up
   // into the hole so that no probe stops early.

@@ -26,7 +26,14 @@ class NameTable {
   bool reserve(uint32_t count);
   // The record filed under key (with hash = StringHashTable::hashKey(key)).
   PathNameInfo* findHashed(const char* key, uint32_t hash) const {
-    uint32_t slot = slotOf(key, hash);
+    uint32_t vacant;
+    uint32_t slot = slotOf(key, hash, &vacant);
+    return slot < capacity_ ? records_[slot] : nullptr;
+  }
+  // The same; when key is absent, *vacant is the empty slot its probe
+  // ended at, where insertAbsentAt files it.
+  PathNameInfo* findHashed(const char* key, uint32_t hash, uint32_t* vacant) const {
+    uint32_t slot = slotOf(key, hash, vacant);
     return slot < capacity_ ? records_[slot] : nullptr;
   }
   // Starts bringing the slots a key of this hash is probed from into the
@@ -45,6 +52,10 @@ class NameTable {
   // Files a record whose key is known to be absent; false when memory ran
   // out.
   bool insertAbsent(PathNameInfo* record, uint32_t hash);
+  // The same, with vacant as findHashed gave it for the record's key and
+  // the table unchanged since: the probe is not walked again unless the
+  // table grows.
+  bool insertAbsentAt(PathNameInfo* record, uint32_t hash, uint32_t vacant);
   void erase(const char* key);
   // Visits every record; the visitor may destroy the record it is given,
   // and must not change the table.
@@ -63,15 +74,19 @@ class NameTable {
   // Multiplying spreads the key hash's low-entropy bits over the high bits
   // the slot is taken from (capacity_ is at least 2 when this is asked).
   uint32_t home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> shift_; }
-  // The slot of key, or capacity_ when absent (inline: every lookup of a
-  // name runs it).
-  uint32_t slotOf(const char* key, uint32_t hash) const {
+  // The slot of key, or capacity_ when absent, with *vacant then the empty
+  // slot the probe stopped at (inline: every lookup of a name runs it).
+  uint32_t slotOf(const char* key, uint32_t hash, uint32_t* vacant) const {
+    *vacant = capacity_;
     if (capacity_ == 0) return capacity_;
     const char* wanted = key != nullptr ? key : "";
     uint32_t mask = capacity_ - 1;
     for (uint32_t i = home(hash);; i = (i + 1) & mask) {
       const PathNameInfo* record = records_[i];
-      if (record == nullptr) return capacity_;
+      if (record == nullptr) {
+        *vacant = i;
+        return capacity_;
+      }
       if (hashes_[i] == hash && strcmp(record->lowerName(), wanted) == 0) return i;
     }
   }

@@ -1,6 +1,7 @@
 // A path's flat name table: every record filed is found under its key and
-// nothing else is, through growth and erasures that shift probe runs back
-// (also around the end of the slots).
+// nothing else is, through growth, insertions at the slot a failed lookup
+// ended at, and erasures that shift probe runs back (also around the end
+// of the slots).
 #include "dir/name_table.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,11 @@ TEST_P(NameTableMix, FindsExactlyWhatIsFiled) {
     auto at = filed.find(key);
     if (at == filed.end()) {
       PathNameInfo* record = makeRecord(key);
-      ASSERT_TRUE(table.insertAbsent(record, hashOf(key)));
+      // Every other record goes into the slot its failed lookup ended at.
+      uint32_t vacant = 0;
+      ASSERT_EQ(table.findHashed(key.c_str(), hashOf(key), &vacant), nullptr);
+      ASSERT_TRUE(step % 2 == 0 ? table.insertAbsent(record, hashOf(key))
+                                : table.insertAbsentAt(record, hashOf(key), vacant));
       filed[key] = record;
     } else {
       table.erase(key.c_str());
