@@ -9,10 +9,6 @@
 
 namespace {
 
-size_t blockSize(uint32_t capacity) {
-  return static_cast<size_t>(capacity) * (sizeof(PathNameInfo*) + sizeof(uint32_t));
-}
-
 // Whether count records fit in capacity slots without growing.
 bool fits(uint64_t count, uint32_t capacity) {
   return count * kNameTableLoadDenominator <= uint64_t{capacity} * kNameTableLoadNumerator;
@@ -20,44 +16,47 @@ bool fits(uint64_t count, uint32_t capacity) {
 
 }  // namespace
 
-bool NameTable::init(uint32_t minSize) {
-  destroy();
-  uint32_t capacity = kNameTableMinCapacity;
-  while (!fits(minSize, capacity) && capacity < kNameTableMaxCapacity) capacity *= 2;
-  void* block = hostCalloc(1, blockSize(capacity));
+bool NameTable::allocate(uint32_t groupCount) {
+  size_t bytes = size_t{groupCount} * sizeof(Group) + kNameTableGroupBytes;
+  void* block = hostCalloc(1, bytes);
   if (block == nullptr) return false;
-  records_ = static_cast<PathNameInfo**>(block);
-  hashes_ = reinterpret_cast<uint32_t*>(records_ + capacity);
-  capacity_ = capacity;
-  shift_ = 32;
-  for (uint32_t c = capacity; c > 1; c >>= 1) --shift_;
+  uintptr_t line = (reinterpret_cast<uintptr_t>(block) + kNameTableGroupBytes - 1) &
+                   ~uintptr_t{kNameTableGroupBytes - 1};
+  block_ = block;
+  groups_ = reinterpret_cast<Group*>(line);
+  capacity_ = groupCount * kNameTableGroupSlots;
   return true;
 }
 
+bool NameTable::init(uint32_t minSize) {
+  destroy();
+  uint32_t groupCount = 1;
+  while (groupCount * kNameTableGroupSlots < kNameTableMinCapacity) groupCount *= 2;
+  while (!fits(minSize, groupCount * kNameTableGroupSlots) &&
+         uint64_t{groupCount} * 2 * kNameTableGroupSlots <= kNameTableMaxCapacity) {
+    groupCount *= 2;
+  }
+  return allocate(groupCount);
+}
+
 void NameTable::place(PathNameInfo* record, uint32_t hash) {
-  uint32_t mask = capacity_ - 1;
   uint32_t i = home(hash);
-  while (records_[i] != nullptr) i = (i + 1) & mask;
-  records_[i] = record;
-  hashes_[i] = hash;
+  while (recordAt(i) != nullptr) i = after(i);
+  setSlot(i, record, hash);
 }
 
 bool NameTable::grow() {
-  if (capacity_ == 0 || capacity_ >= kNameTableMaxCapacity) return false;
-  uint32_t capacity = capacity_ * 2;
-  void* block = hostCalloc(1, blockSize(capacity));
-  if (block == nullptr) return false;
-  PathNameInfo** oldRecords = records_;
-  uint32_t* oldHashes = hashes_;
+  if (capacity_ == 0 || uint64_t{capacity_} * 2 > kNameTableMaxCapacity) return false;
+  void* oldBlock = block_;
+  const Group* oldGroups = groups_;
   uint32_t oldCapacity = capacity_;
-  records_ = static_cast<PathNameInfo**>(block);
-  hashes_ = reinterpret_cast<uint32_t*>(records_ + capacity);
-  capacity_ = capacity;
-  --shift_;
+  if (!allocate(capacity_ / kNameTableGroupSlots * 2)) return false;
   for (uint32_t i = 0; i < oldCapacity; ++i) {
-    if (oldRecords[i] != nullptr) place(oldRecords[i], oldHashes[i]);
+    const Group& group = oldGroups[i / kNameTableGroupSlots];
+    PathNameInfo* record = group.records[i % kNameTableGroupSlots];
+    if (record != nullptr) place(record, group.hashes[i % kNameTableGroupSlots]);
   }
-  hostFree(oldRecords);
+  hostFree(oldBlock);
   return true;
 }
 
@@ -79,12 +78,11 @@ bool NameTable::insertAbsent(PathNameInfo* record, uint32_t hash) {
 }
 
 bool NameTable::insertAbsentAt(PathNameInfo* record, uint32_t hash, uint32_t vacant) {
-  bool placeable = vacant < capacity_ && records_[vacant] == nullptr;
+  bool placeable = vacant < capacity_ && recordAt(vacant) == nullptr;
   if (record == nullptr || !placeable || !fits(uint64_t{count_} + 1, capacity_)) {
     return insertAbsent(record, hash);
   }
-  records_[vacant] = record;
-  hashes_[vacant] = hash;
+  setSlot(vacant, record, hash);
   ++count_;
   return true;
 }
@@ -95,27 +93,23 @@ void NameTable::erase(const char* key) {
   if (i >= capacity_) return;
   // Backward-shift deletion: later records of the same probe run move up
   // into the hole so that no probe stops early.
-  uint32_t mask = capacity_ - 1;
-  for (uint32_t j = (i + 1) & mask; records_[j] != nullptr; j = (j + 1) & mask) {
-    uint32_t k = home(hashes_[j]);
+  for (uint32_t j = after(i); recordAt(j) != nullptr; j = after(j)) {
+    uint32_t k = home(hashAt(j));
     // The record at j may fill the hole at i when its home slot does not
     // lie cyclically in (i, j].
     bool homeBetween = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (homeBetween) continue;
-    records_[i] = records_[j];
-    hashes_[i] = hashes_[j];
+    setSlot(i, recordAt(j), hashAt(j));
     i = j;
   }
-  records_[i] = nullptr;
-  hashes_[i] = 0;
+  setSlot(i, nullptr, 0);
   --count_;
 }
 
 void NameTable::destroy() {
-  hostFree(records_);
-  records_ = nullptr;
-  hashes_ = nullptr;
+  hostFree(block_);
+  block_ = nullptr;
+  groups_ = nullptr;
   capacity_ = 0;
-  shift_ = 32;
   count_ = 0;
 }

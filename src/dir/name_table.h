@@ -1,6 +1,8 @@
 // A path's name table: lower-cased name -> name record, stored flat (open
 // addressing with linear probing). A slot holds only the record and the
-// key's hash; the key itself is the record's lowerName(). It never shrinks.
+// key's hash; the key itself is the record's lowerName(). Slots come in
+// groups of one cache line each, so that a probe finds a slot's hash and
+// record in one line (and one page). It never shrinks.
 #ifndef BXKPATH_DIR_NAME_TABLE_H
 #define BXKPATH_DIR_NAME_TABLE_H
 
@@ -28,23 +30,20 @@ class NameTable {
   PathNameInfo* findHashed(const char* key, uint32_t hash) const {
     uint32_t vacant;
     uint32_t slot = slotOf(key, hash, &vacant);
-    return slot < capacity_ ? records_[slot] : nullptr;
+    return slot < capacity_ ? recordAt(slot) : nullptr;
   }
   // The same; when key is absent, *vacant is the empty slot its probe
   // ended at, where insertAbsentAt files it.
   PathNameInfo* findHashed(const char* key, uint32_t hash, uint32_t* vacant) const {
     uint32_t slot = slotOf(key, hash, vacant);
-    return slot < capacity_ ? records_[slot] : nullptr;
+    return slot < capacity_ ? recordAt(slot) : nullptr;
   }
-  // Starts bringing the slots a key of this hash is probed from into the
+  // Starts bringing the line a key of this hash is probed from into the
   // cache (a hint only).
   void prefetch(uint32_t hash) const {
-    // Without a branch (a guarded prefetch can be optimised away): the
-    // 64-bit shift gives slot 0 for an empty table (shift_ 32), and a
-    // prefetch of any address is harmless.
-    uint32_t slot = static_cast<uint32_t>(uint64_t{hash * 0x9E3779B1u} >> shift_);
-    __builtin_prefetch(records_ + slot);
-    __builtin_prefetch(hashes_ + slot);
+    // Without a branch (a guarded prefetch can be optimised away): an
+    // empty table has slot 0, and a prefetch of any address is harmless.
+    __builtin_prefetch(groups_ + home(hash) / kNameTableGroupSlots);
   }
   // Whether the slots are too many to stay in the cache, so that warming
   // them ahead of a probe pays.
@@ -62,7 +61,7 @@ class NameTable {
   template <typename Visitor>
   void forEach(Visitor visitor) const {
     for (uint32_t i = 0; i < capacity_; ++i) {
-      if (records_[i] != nullptr) visitor(records_[i]);
+      if (recordAt(i) != nullptr) visitor(recordAt(i));
     }
   }
   void destroy();
@@ -71,33 +70,54 @@ class NameTable {
   uint32_t capacity() const { return capacity_; }
 
  private:
-  // Multiplying spreads the key hash's low-entropy bits over the high bits
-  // the slot is taken from (capacity_ is at least 2 when this is asked).
-  uint32_t home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> shift_; }
+  // One cache line: the hashes, then the records, of consecutive slots.
+  struct Group {
+    uint32_t hashes[kNameTableGroupSlots];
+    uint32_t unused;
+    PathNameInfo* records[kNameTableGroupSlots];
+  };
+  static_assert(sizeof(Group) == kNameTableGroupBytes, "a group fills one cache line");
+
+  PathNameInfo* recordAt(uint32_t slot) const {
+    return groups_[slot / kNameTableGroupSlots].records[slot % kNameTableGroupSlots];
+  }
+  uint32_t hashAt(uint32_t slot) const {
+    return groups_[slot / kNameTableGroupSlots].hashes[slot % kNameTableGroupSlots];
+  }
+  void setSlot(uint32_t slot, PathNameInfo* record, uint32_t hash) {
+    Group& group = groups_[slot / kNameTableGroupSlots];
+    group.records[slot % kNameTableGroupSlots] = record;
+    group.hashes[slot % kNameTableGroupSlots] = hash;
+  }
+  // Multiplying spreads the key hash's low-entropy bits over the high
+  // bits, which then scale to a slot (0 for an empty table).
+  uint32_t home(uint32_t hash) const {
+    return static_cast<uint32_t>((uint64_t{hash * 0x9E3779B1u} * capacity_) >> 32);
+  }
+  uint32_t after(uint32_t slot) const { return slot + 1 == capacity_ ? 0 : slot + 1; }
   // The slot of key, or capacity_ when absent, with *vacant then the empty
   // slot the probe stopped at (inline: every lookup of a name runs it).
   uint32_t slotOf(const char* key, uint32_t hash, uint32_t* vacant) const {
     *vacant = capacity_;
     if (capacity_ == 0) return capacity_;
     const char* wanted = key != nullptr ? key : "";
-    uint32_t mask = capacity_ - 1;
-    for (uint32_t i = home(hash);; i = (i + 1) & mask) {
-      const PathNameInfo* record = records_[i];
+    for (uint32_t i = home(hash);; i = after(i)) {
+      const PathNameInfo* record = recordAt(i);
       if (record == nullptr) {
         *vacant = i;
         return capacity_;
       }
-      if (hashes_[i] == hash && strcmp(record->lowerName(), wanted) == 0) return i;
+      if (hashAt(i) == hash && strcmp(record->lowerName(), wanted) == 0) return i;
     }
   }
+  bool allocate(uint32_t groupCount);
   bool grow();
   void place(PathNameInfo* record, uint32_t hash);
 
-  // One block: capacity_ record pointers, then capacity_ hashes.
-  PathNameInfo** records_ = nullptr;
-  uint32_t* hashes_ = nullptr;
-  uint32_t capacity_ = 0;  // a power of two, or 0
-  uint32_t shift_ = 32;    // 32 - log2(capacity_)
+  // groups_ is block_ (as allocated) moved up to a line boundary.
+  void* block_ = nullptr;
+  Group* groups_ = nullptr;
+  uint32_t capacity_ = 0;  // kNameTableGroupSlots times a power of two, or 0
   uint32_t count_ = 0;
 };
 

@@ -26,14 +26,17 @@ constexpr size_t kMaxTildeUserName = 8;
 constexpr size_t kUserDbScratchSize = 1024;
 // Lower-cased lookup keys up to this size (NUL included) stay on the stack.
 constexpr size_t kStackKeyBufferSize = 128;
-// A path's name table: slots a power of two from the minimum up, filled to
-// at most numerator/denominator before it doubles.
+// A path's name table: slots in groups of one cache line (five hashes and
+// five records), a power of two of groups holding at least the minimum,
+// filled to at most numerator/denominator before it doubles.
+constexpr uint32_t kNameTableGroupSlots = 5;
+constexpr size_t kNameTableGroupBytes = 64;
 constexpr uint32_t kNameTableMinCapacity = 16;
 constexpr uint32_t kNameTableMaxCapacity = 1u << 31;
 constexpr uint64_t kNameTableLoadNumerator = 3;
 constexpr uint64_t kNameTableLoadDenominator = 4;
-// From this many slots on (12 bytes each) the table is taken to outgrow
-// the cache: filing then warms slots ahead of their probes.
+// From this many slots on (about 13 bytes each) the table is taken to
+// outgrow the cache: filing then warms slots ahead of their probes.
 constexpr uint32_t kNameTableWarmMinCapacity = 1u << 19;
 // Filing a listing warms the name-table slots of the entries this many
 // places ahead of the one being filed.
