@@ -24,6 +24,7 @@ bool NameTable::allocate(uint32_t groupCount) {
                    ~uintptr_t{kNameTableGroupBytes - 1};
   block_ = block;
   groups_ = reinterpret_cast<Group*>(line);
+  groupCount_ = groupCount;
   capacity_ = groupCount * kNameTableGroupSlots;
   return true;
 }
@@ -40,21 +41,23 @@ bool NameTable::init(uint32_t minSize) {
 }
 
 void NameTable::place(PathNameInfo* record, uint32_t hash) {
-  uint32_t i = home(hash);
-  while (recordAt(i) != nullptr) i = after(i);
-  setSlot(i, record, hash);
+  Cursor c = cursorAt(home(hash));
+  while (groups_[c.group].records[c.lane] != nullptr) step(c);
+  groups_[c.group].records[c.lane] = record;
+  groups_[c.group].hashes[c.lane] = hash;
 }
 
 bool NameTable::grow() {
   if (capacity_ == 0 || uint64_t{capacity_} * 2 > kNameTableMaxCapacity) return false;
   void* oldBlock = block_;
   const Group* oldGroups = groups_;
-  uint32_t oldCapacity = capacity_;
-  if (!allocate(capacity_ / kNameTableGroupSlots * 2)) return false;
-  for (uint32_t i = 0; i < oldCapacity; ++i) {
-    const Group& group = oldGroups[i / kNameTableGroupSlots];
-    PathNameInfo* record = group.records[i % kNameTableGroupSlots];
-    if (record != nullptr) place(record, group.hashes[i % kNameTableGroupSlots]);
+  uint32_t oldGroupCount = groupCount_;
+  if (!allocate(groupCount_ * 2)) return false;
+  for (uint32_t g = 0; g < oldGroupCount; ++g) {
+    const Group& group = oldGroups[g];
+    for (uint32_t lane = 0; lane < kNameTableGroupSlots; ++lane) {
+      if (group.records[lane] != nullptr) place(group.records[lane], group.hashes[lane]);
+    }
   }
   hostFree(oldBlock);
   return true;
@@ -110,6 +113,7 @@ void NameTable::destroy() {
   hostFree(block_);
   block_ = nullptr;
   groups_ = nullptr;
+  groupCount_ = 0;
   capacity_ = 0;
   count_ = 0;
 }

@@ -95,19 +95,37 @@ class NameTable {
     return static_cast<uint32_t>((uint64_t{hash * 0x9E3779B1u} * capacity_) >> 32);
   }
   uint32_t after(uint32_t slot) const { return slot + 1 == capacity_ ? 0 : slot + 1; }
+  // A probe's position as group and slot within it, so that stepping on
+  // needs no division.
+  struct Cursor {
+    uint32_t group;
+    uint32_t lane;
+  };
+  static Cursor cursorAt(uint32_t slot) {
+    return Cursor{slot / kNameTableGroupSlots, slot % kNameTableGroupSlots};
+  }
+  static uint32_t slotAt(Cursor c) { return c.group * kNameTableGroupSlots + c.lane; }
+  void step(Cursor& c) const {
+    if (++c.lane < kNameTableGroupSlots) return;
+    c.lane = 0;
+    if (++c.group == groupCount_) c.group = 0;
+  }
   // The slot of key, or capacity_ when absent, with *vacant then the empty
   // slot the probe stopped at (inline: every lookup of a name runs it).
   uint32_t slotOf(const char* key, uint32_t hash, uint32_t* vacant) const {
     *vacant = capacity_;
     if (capacity_ == 0) return capacity_;
     const char* wanted = key != nullptr ? key : "";
-    for (uint32_t i = home(hash);; i = after(i)) {
-      const PathNameInfo* record = recordAt(i);
+    for (Cursor c = cursorAt(home(hash));; step(c)) {
+      const Group& group = groups_[c.group];
+      const PathNameInfo* record = group.records[c.lane];
       if (record == nullptr) {
-        *vacant = i;
+        *vacant = slotAt(c);
         return capacity_;
       }
-      if (hashAt(i) == hash && strcmp(record->lowerName(), wanted) == 0) return i;
+      if (group.hashes[c.lane] == hash && strcmp(record->lowerName(), wanted) == 0) {
+        return slotAt(c);
+      }
     }
   }
   bool allocate(uint32_t groupCount);
@@ -117,7 +135,8 @@ class NameTable {
   // groups_ is block_ (as allocated) moved up to a line boundary.
   void* block_ = nullptr;
   Group* groups_ = nullptr;
-  uint32_t capacity_ = 0;  // kNameTableGroupSlots times a power of two, or 0
+  uint32_t groupCount_ = 0;  // a power of two, or 0
+  uint32_t capacity_ = 0;    // groupCount_ * kNameTableGroupSlots
   uint32_t count_ = 0;
 };
 
