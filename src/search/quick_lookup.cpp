@@ -21,6 +21,37 @@
 
 namespace {
 
+// Whether a name character asks for cutting: an extension's '.' or a
+// separator ('.' and '/' differ only in the lowest bit).
+bool cutsName(char c) { return (c | 1) == '/'; }
+
+// Copies name with two NULs behind it into buffer (kInlineNameSize bytes)
+// and cuts it as the general search does; false for a name that does not
+// fit, which the general search keeps on the heap. A name without '.', '/'
+// or a leading prefix character is its own base name and is not scanned
+// again.
+bool prepareName(const char* name, char* buffer, SearchName& parts) {
+  constexpr size_t kRoom = kpSearchContextI::kInlineNameSize;
+  size_t length = 0;
+  bool cut = false;
+  for (;; ++length) {
+    if (length + 2 > kRoom) return false;
+    char c = name[length];
+    buffer[length] = c;
+    if (c == '\0') break;
+    cut |= cutsName(c);
+  }
+  buffer[length + 1] = '\0';
+  if (!cut && buffer[0] != '@' && buffer[0] != '+') {
+    parts.baseName = buffer;
+    return true;
+  }
+  while (length > 1 && buffer[length - 1] == '/') buffer[--length] = '\0';
+  buffer[length + 1] = '\0';
+  splitSearchName(buffer, parts);
+  return true;
+}
+
 // The extension list as the general search keeps it (each entry without
 // one leading '.'), pointing into the caller's texts. False for a list the
 // general search would copy to the heap: the lookup then allocates where
@@ -33,7 +64,9 @@ bool viewExtensions(const char** extensions, const char** view, size_t* count) {
       if (n == kpSearchContextI::kInlineExtensionCount) return false;
       const char* entry = extensions[n];
       if (entry[0] == '.') ++entry;
-      text += strlen(entry) + 1;
+      size_t size = 1;  // the NUL
+      while (entry[size - 1] != '\0') ++size;
+      text += size;
       if (text > kpSearchContextI::kInlineExtensionText) return false;
       view[n] = entry;
     }
@@ -42,11 +75,28 @@ bool viewExtensions(const char** extensions, const char** view, size_t* count) {
   return true;
 }
 
+// *outDir = dir, skipping the count's round trip when the handle already
+// holds dir.
+void setDir(kpDir* outDir, PathAllDirItemInfo* dir) {
+  if (outDir != nullptr && outDir->get() != dir) *outDir = dir;
+}
+
 // The answer of a lookup that found nothing, as the general search gives it.
 int reportMiss(PathMgr* path, kpDir* outDir, char* fullName) {
   if (fullName != nullptr) fullName[0] = '\0';
-  if (outDir != nullptr) *outDir = kpDir(path->nullDir());
+  setDir(outDir, path->nullDir());
   return 0;
+}
+
+// The index of the record's letter-case variant spelt exactly as name, or
+// -2 (no item's index) when none is.
+int32_t variantIndex(const PathNameInfo* record, const char* name) {
+  size_t count = record->exactNameCount();
+  for (size_t i = 0; i < count; ++i) {
+    int32_t index = static_cast<int32_t>(i);
+    if (strcmp(record->exactName(index), name) == 0) return index;
+  }
+  return -2;
 }
 
 }  // namespace
@@ -58,15 +108,9 @@ bool quickFirstFile(PathMgr* path, PathAllDirItemInfo* scope, const char* name,
   // Names the general search normalises (a leading '~') or keeps on the
   // heap are left to it.
   if (name == nullptr || name[0] == '\0' || name[0] == '~') return false;
-  size_t length = strnlen(name, kpSearchContextI::kInlineNameSize);
-  if (length + 2 > kpSearchContextI::kInlineNameSize) return false;
-  while (length > 1 && name[length - 1] == '/') --length;
   char buffer[kpSearchContextI::kInlineNameSize];
-  memcpy(buffer, name, length);
-  buffer[length] = '\0';
-  buffer[length + 1] = '\0';
   SearchName parts;
-  splitSearchName(buffer, parts);
+  if (!prepareName(name, buffer, parts)) return false;
 
   const char* view[kpSearchContextI::kInlineExtensionCount];
   size_t extensionCount = 0;
@@ -90,6 +134,12 @@ bool quickFirstFile(PathMgr* path, PathAllDirItemInfo* scope, const char* name,
                              record->head(NameCategoryPrivateFiles) != nullptr;
     if (privateCandidates || record->head(NameCategoryNestedFiles) != nullptr) return false;
   }
+  // Every name of a record folds to the record's key, as the searched name
+  // does: only an exact-case search can tell them apart. The record's
+  // items carry indexes into its variants, which are all distinct, so the
+  // variant is found once and items compare by index; the text compare
+  // stays as the rule for anything else.
+  const int32_t wanted = test.caseFlag ? variantIndex(record, parts.baseName) : -2;
 
   const int* order = nullptr;
   int categoryCount = sameNameOrder(kind, &order);
@@ -97,20 +147,19 @@ bool quickFirstFile(PathMgr* path, PathAllDirItemInfo* scope, const char* name,
   for (int c = 0; c < categoryCount; ++c) {
     if ((nameMask & (1u << order[c])) == 0) continue;
     for (PathItemInfo* item = record->head(order[c]); item != nullptr; item = item->nextSameName) {
-      // Every name of a record folds to the record's key, as the searched
-      // name does: only an exact-case search can tell them apart.
-      if (test.caseFlag && strcmp(item->exactName(), parts.baseName) != 0) continue;
+      if (test.caseFlag && !(item->nameInfo == record && item->nameIndex == wanted) &&
+          strcmp(item->exactName(), parts.baseName) != 0) {
+        continue;
+      }
       if (item->isFile() && !item->hasFlag(kItemConfirmed))
         return false;  // confirming asks the host
       int index = matchExtension(test, item);
       if (index == 0) continue;
-      char candidateName[kFullNameBufferSize];
-      fullNameOf(item, candidateName);
       PathAllDirItemInfo* dir = candidateDir(item);
-      Verdict verdict = acceptCandidate(test, dir, candidateName, fullName, false);
+      Verdict verdict = acceptCandidate(test, item, dir, fullName, false);
       if (verdict == Verdict::NeedsHost) return false;
       if (verdict == Verdict::Rejected) continue;
-      if (outDir != nullptr) *outDir = kpDir(dir);
+      setDir(outDir, dir);
       *result = index;
       return true;
     }

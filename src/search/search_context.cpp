@@ -170,11 +170,7 @@ kpDir kpSearchContextI::findNextCandidate(char* name, int* extIndex) {
     kpDir dir(candidateDir(candidate));
     int index = matchExtension(candidate);
     *extIndex = index;
-    if (index != 0) {
-      char fullName[kFullNameBufferSize];
-      fullNameOf(candidate, fullName);
-      if (acceptCandidate(dir.get(), fullName, name)) return dir;
-    }
+    if (index != 0 && acceptCandidate(candidate, dir.get(), name)) return dir;
     advance();
   }
 }
