@@ -27,14 +27,27 @@ bool sameChar(char a, char b, bool exact) { return exact ? a == b : foldAscii(a)
 bool sameName(const char* a, const char* b, bool exact) {
   if (a == nullptr) a = "";
   if (b == nullptr) b = "";
-  for (size_t i = 0;; ++i) {
-    if (!sameChar(a[i], b[i], exact)) return false;
-    if (a[i] == '\0') return true;
+  if (exact) {
+    for (; *a == *b; ++a, ++b) {
+      if (*a == '\0') return true;
+    }
+    return false;
   }
+  for (; foldAscii(*a) == foldAscii(*b); ++a, ++b) {
+    if (*a == '\0') return true;
+  }
+  return false;
 }
 
 // True for the types that end the climb out of nested directories.
 bool isPathLevel(kpDirType type) { return type == kpDirCurrent || type == kpDirPath; }
+
+// The directory's type as dirTypeOf gives it, except that the path
+// directory at position 0 stays kpDirPath: no test here tells the two
+// apart, and this needs no call.
+kpDirType storedType(const PathAllDirItemInfo* dir) {
+  return dir != nullptr ? static_cast<kpDirType>(dir->dirType) : kpDirNone;
+}
 
 }  // namespace
 
@@ -117,11 +130,11 @@ bool packageDepthAllows(const CandidateTest& test, PathAllDirItemInfo* dir, kpDi
   kpDirType t = type;
   while (d != nullptr && !isPathLevel(t) && t != kpDirPackage) {
     d = d->parent;
-    t = dirTypeOf(d);
+    t = storedType(d);
     ++depth;
   }
   if (d == nullptr || t != kpDirPackage) return true;
-  while (d != nullptr && !isPathLevel(dirTypeOf(d))) {
+  while (d != nullptr && !isPathLevel(storedType(d))) {
     d = d->parent;
     ++depth;
   }
@@ -187,7 +200,7 @@ Verdict acceptByFullName(const CandidateTest& test, const char* fullName, size_t
 
 Verdict acceptCandidate(const CandidateTest& test, PathAllDirItemInfo* dir, const char* fullName,
                         char* buffer, bool hostAllowed) {
-  const kpDirType type = dirTypeOf(dir);
+  const kpDirType type = storedType(dir);
   if (!packageDepthAllows(test, dir, type)) return Verdict::Rejected;
   bool askHost = mustAskHost(test, dir, type);
   if (askHost && !hostAllowed) return Verdict::NeedsHost;
@@ -196,7 +209,7 @@ Verdict acceptCandidate(const CandidateTest& test, PathAllDirItemInfo* dir, cons
 
 Verdict acceptCandidate(const CandidateTest& test, PathItemInfo* candidate, PathAllDirItemInfo* dir,
                         char* buffer, bool hostAllowed) {
-  const kpDirType type = dirTypeOf(dir);
+  const kpDirType type = storedType(dir);
   if (!packageDepthAllows(test, dir, type)) return Verdict::Rejected;
   bool askHost = mustAskHost(test, dir, type);
   if (askHost && !hostAllowed) return Verdict::NeedsHost;

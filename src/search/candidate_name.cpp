@@ -13,9 +13,11 @@
 
 namespace {
 
+// The length of a short text, or kFullNameBufferSize when it is not
+// shorter (a bound, which also keeps the loop a plain loop).
 size_t shortLength(const char* text) {
   size_t n = 0;
-  while (text[n] != '\0') ++n;
+  while (n < kFullNameBufferSize && text[n] != '\0') ++n;
   return n;
 }
 
@@ -26,9 +28,10 @@ size_t writeCandidateName(PathItemInfo* candidate, char* buffer) {
   if (candidate->isFile() && candidate->named() && parent != nullptr && parent->isPathDir()) {
     const PathDirItemInfo* dir = static_cast<const PathDirItemInfo*>(parent);
     size_t dirLength = dir->fullNameText != nullptr ? dir->fullNameLength : 0;
-    const char* name = candidate->exactName();
+    const PathNameInfo* record = candidate->nameInfo;
+    const char* name = record->exactName(candidate->nameIndex);
     // Every letter-case variant of a name is as long as its record's key.
-    size_t nameLength = candidate->nameInfo->keyLength;
+    size_t nameLength = record->keyLength;
     const char* extension = static_cast<PathFileItemInfo*>(candidate)->getExtension();
     size_t extensionLength = extension != nullptr ? shortLength(extension) : 0;
     // The directory name, one '/', the name, '.' and the extension, and

@@ -12,6 +12,9 @@
 
 #include "dir/items.h"
 #include "dir/name_info.h"
+#include "dir/name_table.h"
+#include "dir/path_view.h"
+#include "host/host.h"
 #include "host/limits.h"
 #include "path/path_mgr.h"
 #include "search/candidate_test.h"
@@ -25,31 +28,60 @@ namespace {
 // separator ('.' and '/' differ only in the lowest bit).
 bool cutsName(char c) { return (c | 1) == '/'; }
 
-// Copies name with two NULs behind it into buffer (kInlineNameSize bytes)
-// and cuts it as the general search does; false for a name that does not
-// fit, which the general search keeps on the heap. A name without '.', '/'
-// or a leading prefix character is its own base name and is not scanned
-// again.
-bool prepareName(const char* name, char* buffer, SearchName& parts) {
-  constexpr size_t kRoom = kpSearchContextI::kInlineNameSize;
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The searched name as the general search cuts it, in a buffer of its own
+// with two NULs behind it. A name without '.', '/' or a leading prefix
+// character is its own base name: the scan that copies it also lower-cases
+// and hashes it for the name table.
+struct PreparedName {
+  static constexpr size_t kRoom = kpSearchContextI::kInlineNameSize;
+  SearchName parts;
+  char text[kRoom];
+  char key[kRoom];         // the lower-cased base name, when keyed
+  uint32_t hash = 0;       // the table hash of key, when keyed
+  bool keyed = false;      // key and hash are set
+  bool qualified = false;  // a directory part and a non-empty last component (pkg/f)
+};
+
+// False for a name that does not fit, which the general search keeps on
+// the heap.
+bool prepareName(const char* name, PreparedName& prepared) {
+  char* text = prepared.text;
+  char* key = prepared.key;
+  uint32_t hash = kHashStart;
   size_t length = 0;
   bool cut = false;
   for (;; ++length) {
-    if (length + 2 > kRoom) return false;
+    if (length + 2 > PreparedName::kRoom) return false;
     char c = name[length];
-    buffer[length] = c;
+    text[length] = c;
     if (c == '\0') break;
     cut |= cutsName(c);
+    char lower = foldAscii(c);
+    key[length] = lower;
+    hash = hashStep(hash, static_cast<unsigned char>(lower));
   }
-  buffer[length + 1] = '\0';
-  if (!cut && buffer[0] != '@' && buffer[0] != '+') {
-    parts.baseName = buffer;
+  text[length + 1] = '\0';
+  if (!cut && text[0] != '@' && text[0] != '+') {
+    key[length] = '\0';
+    prepared.parts.baseName = text;
+    prepared.hash = hashFinish(hash);
+    prepared.keyed = true;
     return true;
   }
-  while (length > 1 && buffer[length - 1] == '/') buffer[--length] = '\0';
-  buffer[length + 1] = '\0';
-  splitSearchName(buffer, parts);
+  const char* slash = strrchr(text, '/');
+  prepared.qualified = slash != nullptr && slash[1] != '\0';
+  while (length > 1 && text[length - 1] == '/') text[--length] = '\0';
+  text[length + 1] = '\0';
+  splitSearchName(text, prepared.parts);
   return true;
+}
+
+// The record of the prepared base name, or null.
+PathNameInfo* recordOf(PathMgr* path, const PreparedName& prepared) {
+  if (prepared.keyed) return path->nameTable.findHashed(prepared.key, prepared.hash);
+  return PathNameInfo::lookup(path, prepared.parts.baseName);
 }
 
 // The extension list as the general search keeps it (each entry without
@@ -64,10 +96,12 @@ bool viewExtensions(const char** extensions, const char** view, size_t* count) {
       if (n == kpSearchContextI::kInlineExtensionCount) return false;
       const char* entry = extensions[n];
       if (entry[0] == '.') ++entry;
-      size_t size = 1;  // the NUL
-      while (entry[size - 1] != '\0') ++size;
-      text += size;
-      if (text > kpSearchContextI::kInlineExtensionText) return false;
+      // The entry and its NUL must fit in what is left of the room.
+      size_t room = kpSearchContextI::kInlineExtensionText - text;
+      size_t size = 0;
+      while (size < room && entry[size] != '\0') ++size;
+      if (size == room) return false;
+      text += size + 1;
       view[n] = entry;
     }
   }
@@ -108,9 +142,14 @@ bool quickFirstFile(PathMgr* path, PathAllDirItemInfo* scope, const char* name,
   // Names the general search normalises (a leading '~') or keeps on the
   // heap are left to it.
   if (name == nullptr || name[0] == '\0' || name[0] == '~') return false;
-  char buffer[kpSearchContextI::kInlineNameSize];
-  SearchName parts;
-  if (!prepareName(name, buffer, parts)) return false;
+  PreparedName prepared;
+  if (!prepareName(name, prepared)) return false;
+  const SearchName& parts = prepared.parts;
+  if (kind == SearchKindVisible && prepared.qualified) {
+    // Resolved on the whole path whoever asks.
+    kind = SearchKindAll;
+    scope = path->nullDir();
+  }
 
   const char* view[kpSearchContextI::kInlineExtensionCount];
   size_t extensionCount = 0;
@@ -123,7 +162,7 @@ bool quickFirstFile(PathMgr* path, PathAllDirItemInfo* scope, const char* name,
                         readCheck,
                         resolveCaseFlag(path, kpCasePathSetting)};
 
-  PathNameInfo* record = PathNameInfo::lookup(path, parts.baseName);
+  PathNameInfo* record = recordOf(path, prepared);
   if (record == nullptr) {
     *result = reportMiss(path, outDir, fullName);
     return true;
