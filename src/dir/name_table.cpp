@@ -117,3 +117,25 @@ void NameTable::destroy() {
   capacity_ = 0;
   count_ = 0;
 }
+
+const char* NameTable::structureProblem() const {
+  if (capacity_ != groupCount_ * kNameTableGroupSlots) return "slots and groups disagree";
+  if (reinterpret_cast<uintptr_t>(groups_) % kNameTableGroupBytes != 0) return "groups unaligned";
+  uint32_t filled = 0;
+  for (uint32_t g = 0; g < groupCount_; ++g) {
+    if (groups_[g].unused != 0) return "a group's spare word is written";
+  }
+  for (uint32_t i = 0; i < capacity_; ++i) {
+    if (recordAt(i) == nullptr) {
+      if (hashAt(i) != 0) return "an empty slot keeps a hash";
+      continue;
+    }
+    ++filled;
+    for (uint32_t j = home(hashAt(i)); j != i; j = after(j)) {
+      if (recordAt(j) == nullptr) return "a record lies past an empty slot of its probe";
+    }
+  }
+  if (filled != count_) return "the count differs from the filled slots";
+  if (capacity_ != 0 && filled >= capacity_) return "no slot is empty";
+  return nullptr;
+}

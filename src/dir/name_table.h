@@ -66,6 +66,12 @@ class NameTable {
   }
   void destroy();
 
+  // What is wrong with the slots, or null: the groups line-aligned and
+  // their spare words zero, the count that of the filled slots, an empty
+  // slot without a hash, and every record reachable from its home slot
+  // without passing an empty one (for the structure checks of tests).
+  const char* structureProblem() const;
+
   uint32_t count() const { return count_; }
   uint32_t capacity() const { return capacity_; }
 

@@ -30,6 +30,7 @@ uint32_t hashOf(const std::string& key) { return StringHashTable::hashKey(key.c_
 
 void expectHolds(const NameTable& table, const std::map<std::string, PathNameInfo*>& filed,
                  int poolSize) {
+  ASSERT_EQ(table.structureProblem(), nullptr) << table.structureProblem();
   ASSERT_EQ(table.count(), filed.size());
   for (int i = 0; i < poolSize; ++i) {
     std::string key = "n" + std::to_string(i);

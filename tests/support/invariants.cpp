@@ -141,6 +141,7 @@ bool recordIsFoundByItsNames(Finding& finding, PathMgr* path, PathNameInfo* reco
 }
 
 bool nameTableHolds(Finding& finding, PathMgr* path) {
+  if (const char* problem = path->nameTable.structureProblem()) return finding.fail(problem);
   uint32_t visited = 0;
   path->nameTable.forEach([&finding, &visited, path](void* value) {
     ++visited;
