@@ -131,7 +131,7 @@ PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool c
   const char* extension = nullptr;
   if (!PathFileItemInfo::splitEntryName(entryName, base, &extension)) return nullptr;
   PathFileItemInfo* file =
-      new PathFileItemInfo(dir->path, dir, base, extension, confirmed, attribute);
+      PathFileItemInfo::create(dir->path, dir, base, extension, confirmed, attribute);
   if (file == nullptr) return nullptr;
   bool extensionLost = extension != nullptr && file->getExtension() == nullptr;
   if (!file->named() || extensionLost || !dir->files.push_back(file)) {
