@@ -114,6 +114,7 @@ void PathAllDirItemInfo::populate(DirReader& reader, bool freeze) {
   for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
     fileEntry(reader, freeze, nullptr);
   }
+  files.shrinkToFit();  // most directories are read once: no room kept for growth
 }
 
 void PathAllDirItemInfo::rescan(DirReader& reader, const RefreshRequest& request) {

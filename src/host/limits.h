@@ -41,6 +41,8 @@ constexpr size_t kShortExtensionBufferSize = kMaxShortExtensionLength + 1;
 // out of blocks of kSlabBlockBytes (one allocator chunk of 16 KiB).
 constexpr uint32_t kEntrySlotSize = 48;
 constexpr uint32_t kSlabBlockBytes = 16 * 1024 - 8;
+// Name records up to this size (with their text) live in slots too.
+constexpr uint32_t kNameSlotMaxSize = 128;
 // A search keeps names up to this size (with two NULs) and up to this many
 // extensions of this much text (NULs included) inside itself.
 constexpr size_t kSearchInlineNameSize = 128;

@@ -176,6 +176,10 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
 std::string pathProblem(PathMgr* path) {
   std::string slots = checkSlots(entrySlots());
   if (!slots.empty()) return "entry slots: " + slots;
+  for (size_t i = 0; nameSlots(i) != nullptr; ++i) {
+    slots = checkSlots(*nameSlots(i));
+    if (!slots.empty()) return "name slots of " + std::to_string((i + 1) * 8) + " bytes: " + slots;
+  }
   if (path == nullptr) return "";
   if (!path->valid) {
     return path->nameTable.count() != 0 ? "a removed path keeps name records" : "";
