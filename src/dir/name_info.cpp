@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "dir/items.h"
+#include "dir/name_overflow.h"
 #include "dir/path_view.h"
 #include "dir/slab_pool.h"
 #include "host/host.h"
 #include "host/limits.h"
 #include "host/string_hash_table.h"
 
-static_assert(sizeof(PathNameInfo) <= 32, "a name record's fields fill four words");
+static_assert(sizeof(PathNameInfo) <= 24, "a name record's fields fill three words");
 
 namespace {
 
@@ -80,38 +81,75 @@ void PathNameInfo::destroy(PathNameInfo* record) {
 }
 
 PathNameInfo::~PathNameInfo() {
-  if (overflow_ == nullptr) return;
-  for (uint32_t i = 0; i < overflow_->otherCount; ++i) hostFree(overflow_->others[i]);
-  hostFree(overflow_->others);
-  hostFree(overflow_->spread);
-  hostFree(overflow_);
+  if (!hasOverflow_) return;
+  NameOverflow* overflow = findNameOverflow(this);
+  forgetNameOverflow(this);
+  if (overflow == nullptr) return;
+  for (uint32_t i = 0; i < overflow->otherCount; ++i) hostFree(overflow->others[i]);
+  hostFree(overflow->others);
+  hostFree(overflow->spread);
+  hostFree(overflow);
 }
 
-PathNameInfo::Overflow* PathNameInfo::ensureOverflow() {
-  if (overflow_ == nullptr) overflow_ = static_cast<Overflow*>(hostCalloc(1, sizeof(Overflow)));
-  return overflow_;
+NameOverflow* PathNameInfo::ensureOverflow() {
+  if (hasOverflow_) return findNameOverflow(this);
+  NameOverflow* overflow = static_cast<NameOverflow*>(hostCalloc(1, sizeof(NameOverflow)));
+  if (overflow == nullptr) return nullptr;
+  if (!fileNameOverflow(this, overflow)) {
+    hostFree(overflow);
+    return nullptr;
+  }
+  hasOverflow_ = true;
+  return overflow;
+}
+
+SameNameList* PathNameInfo::spread() const { return findNameOverflow(this)->spread; }
+
+const char* PathNameInfo::otherExactName(int32_t index) const {
+  NameOverflow* overflow = findNameOverflow(this);
+  return index > 0 && static_cast<uint32_t>(index) <= overflow->otherCount
+             ? overflow->others[index - 1]
+             : "";
+}
+
+size_t PathNameInfo::exactNameCount() const {
+  return 1 + (hasOverflow_ ? size_t{findNameOverflow(this)->otherCount} : 0);
+}
+
+const char* PathNameInfo::upkeepProblem() const {
+  NameOverflow* overflow = findNameOverflow(this);
+  if ((overflow != nullptr) != (hasOverflow_ != 0)) {
+    return "a name record and the overflow map disagree on its block";
+  }
+  if (hasSpread_ && overflow->spread == nullptr) return "a name record lost its spread lists";
+  if (!hasSpread_ && overflow != nullptr && overflow->spread != nullptr) {
+    return "a name record's spread lists go unused";
+  }
+  return nullptr;
 }
 
 SameNameList* PathNameInfo::listFor(int category) {
   if (category < 0 || category >= kNameCategoryCount) return nullptr;
-  if (spread() != nullptr) return &spread()[category];
+  if (hasSpread_) return &spread()[category];
   if (soleCategory_ == kNoCategory || sole_.head == nullptr) {
     soleCategory_ = static_cast<uint8_t>(category) & 15;
     return &sole_;
   }
   if (category == soleCategory_) return &sole_;
-  if (ensureOverflow() == nullptr) return nullptr;
+  NameOverflow* overflow = ensureOverflow();
+  if (overflow == nullptr) return nullptr;
   void* block = hostCalloc(kNameCategoryCount, sizeof(SameNameList));
   if (block == nullptr) return nullptr;
-  overflow_->spread = static_cast<SameNameList*>(block);
-  overflow_->spread[soleCategory_] = sole_;
+  overflow->spread = static_cast<SameNameList*>(block);
+  overflow->spread[soleCategory_] = sole_;
+  hasSpread_ = true;
   sole_ = SameNameList();
   soleCategory_ = kNoCategory;
-  return &overflow_->spread[category];
+  return &overflow->spread[category];
 }
 
 void PathNameInfo::listEmptied(int category) {
-  if (spread() == nullptr && category == soleCategory_ && sole_.head == nullptr) {
+  if (!hasSpread_ && category == soleCategory_ && sole_.head == nullptr) {
     sole_.tail = nullptr;
     soleCategory_ = kNoCategory;
   }
@@ -187,32 +225,35 @@ PathNameInfo* PathNameInfo::findOrCreate(PathView* path, const char* name) {
 }
 
 bool PathNameInfo::allHeadsEmpty() const {
-  if (spread() == nullptr) return sole_.head == nullptr;
+  if (!hasSpread_) return sole_.head == nullptr;
+  SameNameList* lists = spread();
   for (int category = 0; category < kNameCategoryCount; ++category) {
-    if (spread()[category].head != nullptr) return false;
+    if (lists[category].head != nullptr) return false;
   }
   return true;
 }
 
 int32_t PathNameInfo::internExactName(const char* exact) {
   if (strcmp(exactName(0), exact) == 0) return 0;
-  uint32_t n = overflow_ != nullptr ? overflow_->otherCount : 0;
+  NameOverflow* known = hasOverflow_ ? findNameOverflow(this) : nullptr;
+  uint32_t n = known != nullptr ? known->otherCount : 0;
   for (uint32_t i = 0; i < n; ++i) {
-    if (strcmp(overflow_->others[i], exact) == 0) return static_cast<int32_t>(i + 1);
+    if (strcmp(known->others[i], exact) == 0) return static_cast<int32_t>(i + 1);
   }
   if (n >= static_cast<uint32_t>(INT32_MAX)) return -1;
-  if (ensureOverflow() == nullptr) return -1;
+  NameOverflow* overflow = ensureOverflow();
+  if (overflow == nullptr) return -1;
   // The array holds 4 slots, then twice as many whenever it is full.
   if (n == 0 || (n >= 4 && (n & (n - 1)) == 0)) {
     size_t slots = n == 0 ? 4 : size_t{n} * 2;
-    void* grown = hostRealloc(overflow_->others, slots * sizeof(char*));
+    void* grown = hostRealloc(overflow->others, slots * sizeof(char*));
     if (grown == nullptr) return -1;
-    overflow_->others = static_cast<char**>(grown);
+    overflow->others = static_cast<char**>(grown);
   }
   char* copy = hostStrdup(exact);
   if (copy == nullptr) return -1;
-  overflow_->others[overflow_->otherCount++] = copy;
-  return static_cast<int32_t>(overflow_->otherCount);
+  overflow->others[overflow->otherCount++] = copy;
+  return static_cast<int32_t>(overflow->otherCount);
 }
 
 void PathNameInfo::releaseIfUnused(PathView* path) {

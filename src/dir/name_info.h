@@ -10,6 +10,7 @@
 class PathItemInfo;
 class PathView;
 class SlabPool;
+struct NameOverflow;
 
 enum NameCategory : int {
   NameCategoryTopFiles = 0,
@@ -43,7 +44,8 @@ class PathNameInfo {
   static void operator delete(void* block);
   static void operator delete(void* block, size_t extra);
 
-  PathNameInfo() : soleCategory_(kNoCategory), firstIsKey_(false) {}
+  PathNameInfo()
+      : soleCategory_(kNoCategory), firstIsKey_(false), hasOverflow_(false), hasSpread_(false) {}
   ~PathNameInfo();
   PathNameInfo(const PathNameInfo&) = delete;
   PathNameInfo& operator=(const PathNameInfo&) = delete;
@@ -57,13 +59,13 @@ class PathNameInfo {
 
   // First item of the list of category, or null.
   PathItemInfo* head(int category) const {
-    if (spread() != nullptr) return spread()[category].head;
+    if (hasSpread_) return spread()[category].head;
     return category == soleCategory_ ? sole_.head : nullptr;
   }
   // The list of category, or null when no storage for it exists yet (it is
   // then empty).
   SameNameList* existingList(int category) {
-    if (spread() != nullptr) return &spread()[category];
+    if (hasSpread_) return &spread()[category];
     return category == soleCategory_ ? &sole_ : nullptr;
   }
   // The list of category, made when needed; null when memory runs out.
@@ -77,14 +79,13 @@ class PathNameInfo {
   // The variant of that index ("" for none); 0 is the first one seen.
   const char* exactName(int32_t index) const {
     if (index == 0) return firstIsKey_ ? lowerName() : lowerName() + keyLength + 1;
-    return index > 0 && overflow_ != nullptr &&
-                   static_cast<uint32_t>(index) <= overflow_->otherCount
-               ? overflow_->others[index - 1]
-               : "";
+    return hasOverflow_ ? otherExactName(index) : "";
   }
-  size_t exactNameCount() const {
-    return 1 + (overflow_ != nullptr ? size_t{overflow_->otherCount} : 0);
-  }
+  size_t exactNameCount() const;
+  // A sentence naming the first broken rule of the record's own upkeep
+  // (the overflow block it says it has, the spread lists it says it
+  // keeps), or null.
+  const char* upkeepProblem() const;
 
   // Called after an unlink: erases the record from path's table and
   // destroys it once all lists are empty. Holders (search iterators) keep
@@ -101,27 +102,20 @@ class PathNameInfo {
   const char* lowerName() const { return reinterpret_cast<const char*>(this + 1); }
 
  private:
-  // What few names need: the lists of a name carried in more than one
-  // category, and further letter-case variants (owned copies in an owned
-  // array).
-  struct Overflow {
-    SameNameList* spread;  // owned; kNameCategoryCount lists, or null
-    char** others;
-    uint32_t otherCount;
-  };
-
   size_t blockSize() const;
-  SameNameList* spread() const { return overflow_ != nullptr ? overflow_->spread : nullptr; }
-  // The overflow block, made when needed; null when memory runs out.
-  Overflow* ensureOverflow();
+  // The spread lists (hasSpread_ only).
+  SameNameList* spread() const;
+  const char* otherExactName(int32_t index) const;
+  // The overflow block (see name_overflow.h), made when needed; null when
+  // memory runs out.
+  NameOverflow* ensureOverflow();
 
   // Most names are carried by entries of one category only (a file name in
   // one or in many directories): that list lives in the record, and
   // soleCategory_ says whose it is (kNoCategory: none yet). A name whose
   // items fall into a second category keeps all its lists in the spread
-  // lists instead.
+  // lists instead, in the record's overflow block.
   SameNameList sole_;
-  Overflow* overflow_ = nullptr;  // owned, or null
 
  public:
   uint32_t holdCount = 0;
@@ -132,6 +126,8 @@ class PathNameInfo {
   static constexpr uint8_t kNoCategory = 15;
   uint8_t soleCategory_ : 4;
   uint8_t firstIsKey_ : 1;
+  uint8_t hasOverflow_ : 1;  // an overflow block is filed for the record
+  uint8_t hasSpread_ : 1;    // and holds the spread lists
 };
 
 // The slots of name records of (index + 1) * 8 bytes, or null past the

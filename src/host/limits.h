@@ -43,6 +43,11 @@ constexpr uint32_t kEntrySlotSize = 48;
 constexpr uint32_t kSlabBlockBytes = 16 * 1024 - 8;
 // Name records up to this size (with their text) live in slots too.
 constexpr uint32_t kNameSlotMaxSize = 128;
+// The map from name records to their overflow blocks: slots a power of
+// two from the minimum up, filled to at most numerator/denominator.
+constexpr size_t kNameOverflowMinCapacity = 16;
+constexpr size_t kNameOverflowLoadNumerator = 3;
+constexpr size_t kNameOverflowLoadDenominator = 4;
 // A search keeps names up to this size (with two NULs) and up to this many
 // extensions of this much text (NULs included) inside itself.
 constexpr size_t kSearchInlineNameSize = 128;

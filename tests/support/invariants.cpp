@@ -162,6 +162,11 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
       finding.fail("name record out of place");
       return;
     }
+    const char* upkeep = record->upkeepProblem();
+    if (upkeep != nullptr) {
+      finding.fail(upkeep);
+      return;
+    }
     if (!recordIsFoundByItsNames(finding, path, record)) return;
     for (int category = 0; category < kNameCategoryCount; ++category) {
       if (!sameNameListHolds(finding, path, record, category)) return;

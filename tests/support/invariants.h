@@ -11,7 +11,8 @@
 // to its path directory; every same-name list reachable from the name table
 // is doubly linked, ordered by position and holds only live items of its
 // own name, category and path, and a kept tail is its last item; every name
-// a record holds finds the record; a removed path keeps no name records; a
+// a record holds finds the record, and its overflow block is where it says;
+// a removed path keeps no name records; a
 // valid directory handle is consistent with the list; the slots that file
 // and subdirectory entries live in are accounted for (every block indexed
 // and holding a live slot, live counts matching slot maps and free chains,
