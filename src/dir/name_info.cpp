@@ -24,7 +24,7 @@ constexpr uint32_t kNamePoolCount = kNameSlotMaxSize / 8;
 
 template <size_t... I>
 struct NamePools {
-  SlabPool pools[sizeof...(I)] = {SlabPool((I + 1) * 8, kSlabBlockBytes)...};
+  SlabPool pools[sizeof...(I)] = {SlabPool((I + 1) * 8, kNameSlabBlockBytes)...};
 };
 
 template <size_t... I>

@@ -41,8 +41,11 @@ constexpr size_t kShortExtensionBufferSize = kMaxShortExtensionLength + 1;
 // out of blocks of kSlabBlockBytes (one allocator chunk of 16 KiB).
 constexpr uint32_t kEntrySlotSize = 48;
 constexpr uint32_t kSlabBlockBytes = 16 * 1024 - 8;
-// Name records up to this size (with their text) live in slots too.
+// Name records up to this size (with their text) live in slots too, one
+// pool per multiple of 8 bytes, in smaller blocks (one allocator chunk of
+// 4 KiB): most of the sixteen pools see few records.
 constexpr uint32_t kNameSlotMaxSize = 128;
+constexpr uint32_t kNameSlabBlockBytes = 4 * 1024 - 8;
 // The map from name records to their overflow blocks: slots a power of
 // two from the minimum up, filled to at most numerator/denominator.
 constexpr size_t kNameOverflowMinCapacity = 16;

@@ -15,10 +15,11 @@ namespace {
 // Keys only: the map never reads through them.
 struct Keys {
   alignas(8) char bytes[8 * 300];
+  NameOverflow blocks[300];
   const PathNameInfo* at(size_t i) const {
     return reinterpret_cast<const PathNameInfo*>(bytes + 8 * i);
   }
-  NameOverflow* blockFor(size_t i) { return reinterpret_cast<NameOverflow*>(bytes + 8 * i + 1); }
+  NameOverflow* blockFor(size_t i) { return &blocks[i]; }
 };
 
 TEST(NameOverflowMap, FindsWhatIsFiledUntilItIsForgottenInAnyOrder) {
