@@ -31,7 +31,7 @@ enum ItemFlag : uint32_t {
   kItemTopLevel = 1u << 1,
   kItemConfirmed = 1u << 3,
   kItemAwaitingResort = 1u << 4,  // listed in its path directory's newItems
-  kItemLongExtension = 1u << 5,   // a file entry's extension is an owned copy
+  kItemLongExtension = 1u << 5,   // a file entry's extension follows it in its block
 };
 
 // Bits of PathAllDirItemInfo::dirFlags.
