@@ -146,4 +146,18 @@ TEST_F(SlabPoolTest, ReleasingWhatIsNoLiveSlotChangesNothing) {
   EXPECT_EQ(accounting(), "");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// A released slot whose block lives on is poisoned: the sanitizer still
+// reports an item used after it was destroyed.
+TEST_F(SlabPoolTest, TheSanitizerSeesAReleasedSlotUsed) {
+  volatile char* kept = static_cast<char*>(take());
+  char* released = static_cast<char*>(take());
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(released, nullptr);
+  give(released);
+  EXPECT_DEATH(static_cast<void>(*static_cast<volatile char*>(released)), "use-after-poison");
+  kept[0] = 1;  // a live slot stays usable
+}
+#endif
+
 }  // namespace
