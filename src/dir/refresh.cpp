@@ -108,8 +108,7 @@ void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
   dir->fullName(name);
   DirReader reader;
   openListing(reader, dir->path, name);
-  dir->rescan(reader, request);
-  sweepChildren(dir);
+  dir->rescan(reader, request);  // files the listing, then sweeps what it left out
   if (dir->path->valid) dir->path->notifyListeners(kpEventDirReloaded, dir);
   dir->refreshState = settledState(request.freezeAfter != 0, reader);
 }
