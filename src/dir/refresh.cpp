@@ -165,8 +165,40 @@ void refreshTree(PathAllDirItemInfo* dir, kpDirRefreshType type) {
                             static_cast<uint8_t>(pathDirPreFrozen(dir)), 1};
   dir->retain();
   refreshDir(dir, request);
-  if (dir->pathDir() != nullptr) dir->pathDir()->resortNewItems();
+  resortFiledItems(dir);
   dir->releaseRef();
+}
+
+void resortFiledItems(PathAllDirItemInfo* dir) {
+  PathDirItemInfo* top = dir->pathDir();
+  // Without a block of new items there is nothing to sort or free.
+  if (top != nullptr && top->newItems.begin() != nullptr) top->resortNewItems();
+}
+
+namespace {
+
+// Every line of a block whose size the compiler knows.
+template <size_t kSize>
+inline void prefetchLines(const void* block) {
+  const char* bytes = static_cast<const char*>(block);
+  for (size_t offset = 0; offset < kSize; offset += kCacheLineSize)
+    __builtin_prefetch(bytes + offset);
+  __builtin_prefetch(bytes + kSize - 1);
+}
+
+}  // namespace
+
+void prefetchRefreshes(const HostVec<PathDirItemInfo*>& dirs, size_t next) {
+  // The item of the directory after next first: its name's address is read
+  // from it one directory later, once it has arrived.
+  if (next + 1 < dirs.size() && dirs[next + 1] != nullptr) {
+    prefetchLines<sizeof(PathDirItemInfo)>(dirs[next + 1]);
+  }
+  if (next < dirs.size() && dirs[next] != nullptr && dirs[next]->fullNameText != nullptr) {
+    const char* name = dirs[next]->fullNameText;
+    __builtin_prefetch(name);
+    __builtin_prefetch(name + dirs[next]->fullNameLength);
+  }
 }
 
 void setChangedState(PathAllDirItemInfo* dir, RefreshState state) {

@@ -62,6 +62,8 @@ constexpr size_t kSeenMarksMinFiles = 64;
 // compare next, and their name records.
 constexpr size_t kPrefetchItemsAhead = 8;
 constexpr size_t kPrefetchNamesAhead = 4;
+// The unit the memory system fetches in.
+constexpr size_t kCacheLineSize = 64;
 
 // Toolbox cache files: the longest file name a cache is written to (the
 // system's path limit), temporary names tried before a write gives up, and
