@@ -189,15 +189,17 @@ inline void prefetchLines(const void* block) {
 }  // namespace
 
 void prefetchRefreshes(const HostVec<PathDirItemInfo*>& dirs, size_t next) {
-  // The item of the directory after next first: its name's address is read
-  // from it one directory later, once it has arrived.
-  if (next + 1 < dirs.size() && dirs[next + 1] != nullptr) {
-    prefetchLines<sizeof(PathDirItemInfo)>(dirs[next + 1]);
+  // Items first, further ahead: a name's address is read from its item
+  // once the item has arrived.
+  size_t item = next + kPrefetchDirsAhead;
+  if (item < dirs.size() && dirs[item] != nullptr) {
+    prefetchLines<sizeof(PathDirItemInfo)>(dirs[item]);
   }
-  if (next < dirs.size() && dirs[next] != nullptr && dirs[next]->fullNameText != nullptr) {
-    const char* name = dirs[next]->fullNameText;
+  size_t named = item - 1;
+  if (named < dirs.size() && dirs[named] != nullptr && dirs[named]->fullNameText != nullptr) {
+    const char* name = dirs[named]->fullNameText;
     __builtin_prefetch(name);
-    __builtin_prefetch(name + dirs[next]->fullNameLength);
+    __builtin_prefetch(name + dirs[named]->fullNameLength);
   }
 }
 

@@ -68,9 +68,9 @@ bool pathDirPreFrozen(const PathAllDirItemInfo* dir);
 // sort into their same-name lists; one that filed nothing is passed by.
 void resortFiledItems(PathAllDirItemInfo* dir);
 // Called before the path directory dirs[next - 1] of a list is refreshed:
-// asks the memory system for what refreshing dirs[next] and dirs[next + 1]
-// will read, so that it arrives while the host answers for the directory
-// before them instead of after.
+// asks the memory system for what refreshing the directories a few places
+// further will read, so that it arrives while the host answers for the
+// directories before them instead of after.
 void prefetchRefreshes(const HostVec<PathDirItemInfo*>& dirs, size_t next);
 
 #endif

@@ -64,6 +64,10 @@ constexpr size_t kPrefetchItemsAhead = 8;
 constexpr size_t kPrefetchNamesAhead = 4;
 // The unit the memory system fetches in.
 constexpr size_t kCacheLineSize = 64;
+// A refresh of a list's path directories asks for the item of the
+// directory this many places after the next one, and for the name of the
+// one before that.
+constexpr size_t kPrefetchDirsAhead = 2;
 
 // Toolbox cache files: the longest file name a cache is written to (the
 // system's path limit), temporary names tried before a write gives up, and
