@@ -9,6 +9,7 @@
 #include "bxkpath.h"
 #include "cache/replacing_file.h"
 #include "cache/toolbox_cache.h"
+#include "dir/items.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
 #include "path/path_mgr.h"
@@ -83,9 +84,23 @@ bool hasPrivateDir(const kpDir& dir, kpDir* privateDir) {
   return kpGetDirType(*privateDir) != kpDirNone;
 }
 
+// The class or package directory at index of holder's list, or a null
+// handle past its end. The writer walks the lists by index: asking
+// kpGetMethodDirs or kpGetPackageDirs for the one after each would look the
+// previous one up in the list again, O(c^2) for c directories. Nothing
+// edits the lists while the file is written (no directory is listed or
+// refreshed), so the order is the one those calls give.
+template <typename T>
+kpDir childDirAt(const kpDir& holder, HostVec<T*> PathAllDirItemInfo::*list, size_t index) {
+  const HostVec<T*>& dirs = holder.get()->*list;
+  return index < dirs.size() ? kpDir(dirs[index]) : kpDir();
+}
+
 void writeClassDirs(CacheWriter& w, const kpDir& holder, int depth) {
-  kpDir classDir = kpGetMethodDirs(holder, holder);
-  while (kpGetDirType(classDir) != kpDirNone) {
+  size_t index = 0;
+  for (kpDir classDir = childDirAt(holder, &PathAllDirItemInfo::classDirs, index);
+       kpGetDirType(classDir) != kpDirNone;
+       classDir = childDirAt(holder, &PathAllDirItemInfo::classDirs, ++index)) {
     writeOpening(w, classDir, depth + 1);
     kpDir privateDir;
     if (hasPrivateDir(classDir, &privateDir)) {
@@ -93,13 +108,14 @@ void writeClassDirs(CacheWriter& w, const kpDir& holder, int depth) {
       writeEntries(w, privateDir, depth + 2);
     }
     writeEntries(w, classDir, depth + 2);
-    classDir = kpGetMethodDirs(holder, classDir);
   }
 }
 
 void writePackageDirs(CacheWriter& w, const kpDir& holder, int depth) {
-  kpDir package = kpGetPackageDirs(holder, holder);
-  while (kpGetDirType(package) != kpDirNone) {
+  size_t index = 0;
+  for (kpDir package = childDirAt(holder, &PathAllDirItemInfo::packageDirs, index);
+       kpGetDirType(package) != kpDirNone;
+       package = childDirAt(holder, &PathAllDirItemInfo::packageDirs, ++index)) {
     writeOpening(w, package, depth);
     writePackageDirs(w, package, depth + 1);
     writeClassDirs(w, package, depth + 1);
@@ -109,7 +125,6 @@ void writePackageDirs(CacheWriter& w, const kpDir& holder, int depth) {
       writeEntries(w, privateDir, depth + 2);
     }
     writeEntries(w, package, depth + 1);
-    package = kpGetPackageDirs(holder, package);
   }
 }
 

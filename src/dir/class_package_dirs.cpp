@@ -16,17 +16,13 @@ PathClassDirItemInfo::PathClassDirItemInfo(PathView* path, PathAllDirItemInfo* p
   linkIn();
 }
 
-int PathClassDirItemInfo::nameCategory() const {
-  return hasFlag(kItemTopLevel) ? NameCategoryTopClasses : NameCategoryNestedClasses;
-}
-
-char* PathClassDirItemInfo::getName(char* buffer) {
+char* PathClassDirItemInfo::markedName(char* buffer) {
   buffer[0] = '@';
   strcpy(buffer + 1, exactName());
   return buffer;
 }
 
-bool PathClassDirItemInfo::isNamed(const char* entryName) {
+bool PathClassDirItemInfo::carriesMarkedName(const char* entryName) {
   return entryName != nullptr && entryName[0] == '@' && strcmp(entryName + 1, exactName()) == 0;
 }
 
@@ -36,16 +32,12 @@ PathPackageDirItemInfo::PathPackageDirItemInfo(PathView* path, PathAllDirItemInf
   linkIn();
 }
 
-int PathPackageDirItemInfo::nameCategory() const {
-  return hasFlag(kItemTopLevel) ? NameCategoryTopPackages : NameCategoryNestedPackages;
-}
-
-char* PathPackageDirItemInfo::getName(char* buffer) {
+char* PathPackageDirItemInfo::markedName(char* buffer) {
   buffer[0] = '+';
   strcpy(buffer + 1, exactName());
   return buffer;
 }
 
-bool PathPackageDirItemInfo::isNamed(const char* entryName) {
+bool PathPackageDirItemInfo::carriesMarkedName(const char* entryName) {
   return entryName != nullptr && entryName[0] == '+' && strcmp(entryName + 1, exactName()) == 0;
 }

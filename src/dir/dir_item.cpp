@@ -10,11 +10,9 @@
 
 PathAllDirItemInfo::PathAllDirItemInfo(ItemClass cls, PathView* path, PathAllDirItemInfo* parentDir,
                                        const char* name, bool confirmed, int32_t type)
-    : PathItemInfo(cls, path, parentDir, name, confirmed) {
+    : PathItemInfo(cls, path, parentDir, name, confirmed), path(path) {
   dirType = type;
 }
-
-PathAllDirItemInfo::~PathAllDirItemInfo() = default;
 
 namespace {
 
@@ -190,6 +188,10 @@ void PathAllDirItemInfo::clearChildren() {
 }
 
 void PathAllDirItemInfo::dispose() {
+  if (itemClass == ItemClass::NullDir) {
+    static_cast<NullDirItemInfo*>(this)->disposeNull();
+    return;
+  }
   if (disposing) return;
   disposing = true;
   retain();  // held until the end, then destroyed if nothing else holds it

@@ -114,6 +114,7 @@ void PathAllDirItemInfo::populate(DirReader& reader, bool freeze) {
   for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
     fileEntry(reader, freeze, nullptr);
   }
+  files.shrinkToFit();  // most directories are read once: no room kept for growth
 }
 
 void PathAllDirItemInfo::rescan(DirReader& reader, const RefreshRequest& request) {
@@ -132,7 +133,7 @@ PathFileItemInfo* addFile(PathAllDirItemInfo* dir, const char* entryName, bool c
   const char* extension = nullptr;
   if (!PathFileItemInfo::splitEntryName(entryName, base, &extension)) return nullptr;
   PathFileItemInfo* file =
-      new PathFileItemInfo(dir->path, dir, base, extension, confirmed, attribute);
+      PathFileItemInfo::create(dir->path, dir, base, extension, confirmed, attribute);
   if (file == nullptr) return nullptr;
   bool extensionLost = extension != nullptr && file->getExtension() == nullptr;
   if (!file->named() || extensionLost || !dir->files.push_back(file)) {

@@ -11,8 +11,7 @@ void PathItemInfo::operator delete(void* block) { hostFree(block); }
 
 PathItemInfo::PathItemInfo(ItemClass cls, PathView* path, PathAllDirItemInfo* parentDir,
                            const char* name, bool confirmed)
-    : itemClass(cls) {
-  this->path = path;
+    : itemClass(cls), flags(0), classdefState(0) {
   parent = parentDir;
   setFlag(kItemConfirmed, confirmed);
   if (name != nullptr) {
@@ -31,30 +30,120 @@ PathItemInfo::PathItemInfo(ItemClass cls, PathView* path, PathAllDirItemInfo* pa
   if (path != nullptr) path->itemCreated();
 }
 
-PathItemInfo::~PathItemInfo() {
-  // Only the parent chain is still whole here (this object is already
-  // down to its base part), and a path directory is in no newItems.
+void PathItemInfo::detach() {
+  // A path directory is in no newItems.
   if (hasFlag(kItemAwaitingResort) && !isPathDir() && parent != nullptr) {
     PathDirItemInfo* top = parent->pathDir();
     if (top != nullptr) top->forgetNewItem(this);
   }
   if (nameInfo != nullptr) nameInfo->unhold();
+  nameInfo = nullptr;
   if (parent != nullptr) parent->releaseRef();
+}
+
+void PathItemInfo::destroy(PathItemInfo* item) {
+  // Taken first: an entry finds its path through the parent it lets go.
+  PathView* path = item->owningPath();
+  item->detach();
+  switch (item->itemClass) {
+    case ItemClass::File:
+      PathFileItemInfo::destroy(static_cast<PathFileItemInfo*>(item));
+      break;
+    case ItemClass::SubDir:
+      delete static_cast<PathSubDirItemInfo*>(item);
+      break;
+    case ItemClass::PathDir:
+      delete static_cast<PathDirItemInfo*>(item);
+      break;
+    case ItemClass::RelativeDir:
+      delete static_cast<PathRelativeDirItemInfo*>(item);
+      break;
+    case ItemClass::NullDir:
+      delete static_cast<NullDirItemInfo*>(item);
+      break;
+    case ItemClass::PrivateDir:
+      delete static_cast<PathPrivateDirItemInfo*>(item);
+      break;
+    case ItemClass::ClassDir:
+      delete static_cast<PathClassDirItemInfo*>(item);
+      break;
+    case ItemClass::PackageDir:
+      delete static_cast<PathPackageDirItemInfo*>(item);
+      break;
+  }
   // Last: this item still counts as live while its parent goes, so the
   // path object outlives both calls.
   if (path != nullptr) path->itemDestroyed();
 }
 
 char* PathItemInfo::getName(char* buffer) {
+  switch (itemClass) {
+    case ItemClass::File:
+      return static_cast<PathFileItemInfo*>(this)->fileName(buffer);
+    case ItemClass::PathDir:
+    case ItemClass::RelativeDir:
+      return static_cast<PathDirItemInfo*>(this)->dirName(buffer);
+    case ItemClass::NullDir:
+      return buffer;
+    case ItemClass::ClassDir:
+      return static_cast<PathClassDirItemInfo*>(this)->markedName(buffer);
+    case ItemClass::PackageDir:
+      return static_cast<PathPackageDirItemInfo*>(this)->markedName(buffer);
+    case ItemClass::SubDir:
+    case ItemClass::PrivateDir:
+      break;
+  }
   strcpy(buffer, exactName());
   return buffer;
 }
 
 bool PathItemInfo::isNamed(const char* entryName) {
+  switch (itemClass) {
+    case ItemClass::File:
+      return static_cast<PathFileItemInfo*>(this)->carriesEntryName(entryName);
+    case ItemClass::PathDir:
+    case ItemClass::RelativeDir:
+      return static_cast<PathDirItemInfo*>(this)->carriesFullName(entryName);
+    case ItemClass::NullDir:
+      return false;
+    case ItemClass::ClassDir:
+      return static_cast<PathClassDirItemInfo*>(this)->carriesMarkedName(entryName);
+    case ItemClass::PackageDir:
+      return static_cast<PathPackageDirItemInfo*>(this)->carriesMarkedName(entryName);
+    case ItemClass::SubDir:
+    case ItemClass::PrivateDir:
+      break;
+  }
   return strcmp(exactName(), entryName ? entryName : "") == 0;
 }
 
-const char* PathItemInfo::getExtension() { return strrchr(exactName(), '.'); }
+const char* PathItemInfo::getExtension() {
+  if (isFile()) return static_cast<PathFileItemInfo*>(this)->extension();
+  return strrchr(exactName(), '.');
+}
+
+int PathItemInfo::nameCategory() const {
+  bool top = hasFlag(kItemTopLevel);
+  switch (itemClass) {
+    case ItemClass::File:
+      if (top) return NameCategoryTopFiles;
+      if (parent != nullptr && parent->dirType == kpDirPrivate) return NameCategoryPrivateFiles;
+      return NameCategoryNestedFiles;
+    case ItemClass::SubDir:
+      return top ? NameCategoryTopSubdirs : NameCategoryNestedSubdirs;
+    case ItemClass::PrivateDir:
+      return NameCategoryPrivateDirs;
+    case ItemClass::ClassDir:
+      return top ? NameCategoryTopClasses : NameCategoryNestedClasses;
+    case ItemClass::PackageDir:
+      return top ? NameCategoryTopPackages : NameCategoryNestedPackages;
+    case ItemClass::PathDir:
+    case ItemClass::RelativeDir:
+    case ItemClass::NullDir:
+      break;
+  }
+  return NameCategoryPathDirs;
+}
 
 const char* PathItemInfo::exactName() const {
   return nameInfo != nullptr ? nameInfo->exactName(nameIndex) : "";
@@ -83,7 +172,7 @@ void PathItemInfo::releaseRef() {
 }
 
 void PathItemInfo::destroyIfUnused() {
-  if (!linked() && refCount == 0) delete this;
+  if (!linked() && refCount == 0) destroy(this);
 }
 
 // ---- Same-name lists.
@@ -133,7 +222,7 @@ void PathItemInfo::linkIn() {
   if (list == nullptr) {  // out of memory: the item goes unnamed and is not filed
     PathNameInfo* record = nameInfo;
     nameInfo = nullptr;
-    record->releaseIfUnused(path);
+    record->releaseIfUnused(owningPath());
     record->unhold();
     return;
   }
@@ -219,5 +308,5 @@ void PathItemInfo::unlinkFromList() {
   }
   nextSameName = prevSameName = nullptr;
   nameInfo->listEmptied(category);
-  nameInfo->releaseIfUnused(path);
+  nameInfo->releaseIfUnused(owningPath());
 }

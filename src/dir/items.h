@@ -31,7 +31,7 @@ enum ItemFlag : uint32_t {
   kItemTopLevel = 1u << 1,
   kItemConfirmed = 1u << 3,
   kItemAwaitingResort = 1u << 4,  // listed in its path directory's newItems
-  kItemLongExtension = 1u << 5,   // a file entry's extension is an owned copy
+  kItemLongExtension = 1u << 5,   // a file entry's extension follows it in its block
 };
 
 // Bits of PathAllDirItemInfo::dirFlags.
@@ -65,6 +65,9 @@ enum class ItemClass : uint8_t {
   PackageDir,
 };
 
+// Items carry no virtual table: what differs between the classes is
+// chosen by itemClass, which keeps a file entry within kEntrySlotSize.
+// Every item is destroyed through destroyIfUnused, which knows its class.
 class PathItemInfo {
  public:
   static void* operator new(size_t size) noexcept;
@@ -75,13 +78,15 @@ class PathItemInfo {
   PathItemInfo(const PathItemInfo&) = delete;
   PathItemInfo& operator=(const PathItemInfo&) = delete;
 
-  virtual ~PathItemInfo();
   // The entry name as the directory listing gives it.
-  virtual char* getName(char* buffer);
-  virtual bool isNamed(const char* entryName);
-  virtual const char* getExtension();
+  char* getName(char* buffer);
+  bool isNamed(const char* entryName);
+  const char* getExtension();
 
   const char* exactName() const;
+  // The path the item belongs to: a directory keeps it, an entry finds it
+  // through its parent (which every item keeps alive).
+  PathView* owningPath() const;
   // The path directory the item lies under (itself for one), or null for
   // an item without a parent: found through the parents, which every item
   // keeps alive, rather than kept in each item.
@@ -89,7 +94,7 @@ class PathItemInfo {
   // Position of the item's path directory on the list, or 0 without one.
   int itemPosition() const;
   // The same-name list this item belongs to.
-  virtual int nameCategory() const = 0;
+  int nameCategory() const;
 
   bool linked() const { return (flags & kItemLinked) != 0; }
   // False when memory ran out before the item's name could be kept.
@@ -131,62 +136,87 @@ class PathItemInfo {
   // Destroys the item when it is unlinked and unreferenced.
   void destroyIfUnused();
 
-  uint32_t refCount = 0;
-  uint32_t flags = 0;
-  int32_t nameIndex = -1;
-  ItemClass itemClass;  // with classdefState and seenRead, fills the word behind nameIndex
-  // File entries only (the byte is free here): 0 unknown, 1 class
-  // definition, 2 not.
-  uint8_t classdefState = 0;
-  // The parent's readCount when a listing last showed the item (or when it
-  // was made): a re-read starts by counting up readCount, and what its
-  // listing does not show again is left behind.
-  uint16_t seenRead = 0;
   PathItemInfo* nextSameName = nullptr;
   PathItemInfo* prevSameName = nullptr;
   PathAllDirItemInfo* parent = nullptr;
   PathNameInfo* nameInfo = nullptr;  // held while the item lives
-  PathView* path = nullptr;
+  uint32_t refCount = 0;
+  int32_t nameIndex = -1;
+  // The parent's readCount when a listing last showed the item (or when it
+  // was made): a re-read starts by counting up readCount, and what its
+  // listing does not show again is left behind.
+  uint16_t seenRead = 0;
+  ItemClass itemClass;
+  // ItemFlag bits; with classdefState, one byte.
+  uint8_t flags : 6;
+  // File entries only: 0 unknown, 1 class definition, 2 not.
+  uint8_t classdefState : 2;
+  // A file entry's extension fills the bytes up to kEntrySlotSize.
+
+ protected:
+  // The non-virtual destructors run from destroyIfUnused only, once the
+  // item has let go of its name and its parent.
+  ~PathItemInfo() = default;
+
+ private:
+  // Lets go of what the item holds in others (its name record, its slot in
+  // newItems, its parent), while the whole item is still alive.
+  void detach();
+  // Runs the destructor of the item's own class and frees its storage.
+  static void destroy(PathItemInfo* item);
 };
 
 class PathFileItemInfo : public PathItemInfo {
  public:
+  // A new file entry (see the constructor), its storage fitted to the
+  // extension; null when memory runs out.
+  static PathFileItemInfo* create(PathView* path, PathAllDirItemInfo* parent, const char* baseName,
+                                  const char* extension, bool confirmed, uint32_t classdefState);
+  // Frees a file entry made by create.
+  static void destroy(PathFileItemInfo* file);
+
+  // Splits an entry name into base (kBaseNameBufferSize bytes) and
+  // extension; false when the base name is longer than the limit.
+  static bool splitEntryName(const char* entryName, char* base, const char** extension);
+  char* fileName(char* buffer);
+  bool carriesEntryName(const char* entryName);
+  const char* extension() const;
+
+  // Whether the extension follows the entry in its block rather than
+  // lying in the entry's own bytes.
+  bool extensionOnHeap() const { return hasFlag(kItemLongExtension); }
+
+ private:
   // baseName is the entry name before its extension; extension is what
   // follows the last '.' (null without one, "" for a trailing dot).
   PathFileItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* baseName,
                    const char* extension, bool confirmed, uint32_t classdefState);
-  // Splits an entry name into base (kBaseNameBufferSize bytes) and
-  // extension; false when the base name is longer than the limit.
-  static bool splitEntryName(const char* entryName, char* base, const char** extension);
-  ~PathFileItemInfo() override;
-  char* getName(char* buffer) override;
-  bool isNamed(const char* entryName) override;
-  const char* getExtension() override;
-  int nameCategory() const override;
+  ~PathFileItemInfo() = default;
 
-  // Whether the extension is kept in a block of its own.
-  bool extensionOnHeap() const { return hasFlag(kItemLongExtension); }
-
- private:
-  // Up to kMaxShortExtensionLength characters inline (":" for an empty
-  // one, all zero for none), longer ones as an owned copy.
-  union {
-    char shortExtension[kShortExtensionBufferSize];
-    char* longExtension;
-  } extension_ = {};
+  // Up to kMaxShortExtensionLength characters with their NUL; all zero for
+  // none and "." (a character no extension holds) for an empty one. A
+  // longer extension follows the entry (kItemLongExtension).
+  char shortExtension_[kShortExtensionBufferSize];
 };
 
 class PathSubDirItemInfo : public PathItemInfo {
  public:
+  // Plain subdirectory entries share the file entries' slots.
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
   PathSubDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name, bool confirmed);
-  int nameCategory() const override;
 };
+
+// The slots of file and plain subdirectory entries (read by the structure
+// checks).
+class SlabPool;
+SlabPool& entrySlots();
 
 class PathAllDirItemInfo : public PathItemInfo {
  public:
   PathAllDirItemInfo(ItemClass itemClass, PathView* path, PathAllDirItemInfo* parent,
                      const char* name, bool confirmed, int32_t dirType);
-  ~PathAllDirItemInfo() override;
 
   // Files the entries of a first listing.
   void populate(DirReader& reader, bool freeze);
@@ -194,7 +224,7 @@ class PathAllDirItemInfo : public PathItemInfo {
   // out the children it no longer lists.
   void rescan(DirReader& reader, const RefreshRequest& request);
   // The directory leaves the tree: event 4, children disposed, unlinked.
-  virtual void dispose();
+  void dispose();
 
   // Full directory name into buffer (at least kFullNameBufferSize bytes);
   // the empty string for the null directory.
@@ -210,6 +240,7 @@ class PathAllDirItemInfo : public PathItemInfo {
   void clearChildren();
   bool frozen() const { return refreshState == DirFrozen; }
 
+  PathView* path = nullptr;  // for the entries too, which keep none
   HostVec<PathFileItemInfo*> files;
   HostVec<PathPackageDirItemInfo*> packageDirs;
   HostVec<PathClassDirItemInfo*> classDirs;
@@ -246,10 +277,10 @@ class PathDirItemInfo : public PathAllDirItemInfo {
  public:
   PathDirItemInfo(PathView* path, const char* fullName, const char* simpleName, int32_t position,
                   ItemClass itemClass = ItemClass::PathDir);
-  ~PathDirItemInfo() override;
-  char* getName(char* buffer) override;
-  bool isNamed(const char* entryName) override;
-  int nameCategory() const override;
+  ~PathDirItemInfo();
+  // A path directory is named by its full name.
+  char* dirName(char* buffer);
+  bool carriesFullName(const char* entryName);
 
   // Sorts every item created since the last re-sort into its list.
   void resortNewItems();
@@ -288,36 +319,39 @@ class PathRelativeDirItemInfo : public PathDirItemInfo {
 class NullDirItemInfo : public PathDirItemInfo {
  public:
   explicit NullDirItemInfo(PathView* path);
-  char* getName(char* buffer) override { return buffer; }
-  bool isNamed(const char*) override { return false; }
-  int nameCategory() const override { return NameCategoryPathDirs; }
-  void dispose() override;
+  // The null directory has no name (getName leaves the buffer as it is,
+  // isNamed is false) and leaves without announcing itself.
+  void disposeNull();
 };
 
 class PathPrivateDirItemInfo : public PathAllDirItemInfo {
  public:
   PathPrivateDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                          bool confirmed);
-  int nameCategory() const override { return NameCategoryPrivateDirs; }
 };
 
 class PathClassDirItemInfo : public PathAllDirItemInfo {
  public:
   PathClassDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                        bool confirmed);
-  char* getName(char* buffer) override;
-  bool isNamed(const char* entryName) override;
-  int nameCategory() const override;
+  // Named '@' and the class name.
+  char* markedName(char* buffer);
+  bool carriesMarkedName(const char* entryName);
 };
 
 class PathPackageDirItemInfo : public PathAllDirItemInfo {
  public:
   PathPackageDirItemInfo(PathView* path, PathAllDirItemInfo* parent, const char* name,
                          bool confirmed);
-  char* getName(char* buffer) override;
-  bool isNamed(const char* entryName) override;
-  int nameCategory() const override;
+  // Named '+' and the package name.
+  char* markedName(char* buffer);
+  bool carriesMarkedName(const char* entryName);
 };
+
+inline PathView* PathItemInfo::owningPath() const {
+  if (isAllDir()) return static_cast<const PathAllDirItemInfo*>(this)->path;
+  return parent != nullptr ? parent->path : nullptr;
+}
 
 inline PathDirItemInfo* PathItemInfo::pathDir() const {
   const PathItemInfo* item = this;

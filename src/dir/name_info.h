@@ -9,6 +9,8 @@
 
 class PathItemInfo;
 class PathView;
+class SlabPool;
+struct NameOverflow;
 
 enum NameCategory : int {
   NameCategoryTopFiles = 0,
@@ -35,12 +37,18 @@ struct SameNameList {
 class PathNameInfo {
  public:
   // A record is one block: the object, then its lower-cased key and the
-  // first exact name (extra bytes).
+  // first exact name (extra bytes). Blocks up to kNameSlotMaxSize bytes
+  // come from slab pools, one per multiple of 8 bytes; the library frees
+  // records through destroy, which knows the block's size.
   static void* operator new(size_t size, size_t extra) noexcept;
   static void operator delete(void* block);
   static void operator delete(void* block, size_t extra);
 
+  PathNameInfo()
+      : soleCategory_(kNoCategory), firstIsKey_(false), hasOverflow_(false), hasSpread_(false) {}
   ~PathNameInfo();
+  PathNameInfo(const PathNameInfo&) = delete;
+  PathNameInfo& operator=(const PathNameInfo&) = delete;
 
   // Finds or creates the record of name in the path's table; null when
   // memory runs out.
@@ -51,13 +59,13 @@ class PathNameInfo {
 
   // First item of the list of category, or null.
   PathItemInfo* head(int category) const {
-    if (spread_ != nullptr) return spread_[category].head;
+    if (hasSpread_) return spread()[category].head;
     return category == soleCategory_ ? sole_.head : nullptr;
   }
   // The list of category, or null when no storage for it exists yet (it is
   // then empty).
   SameNameList* existingList(int category) {
-    if (spread_ != nullptr) return &spread_[category];
+    if (hasSpread_) return &spread()[category];
     return category == soleCategory_ ? &sole_ : nullptr;
   }
   // The list of category, made when needed; null when memory runs out.
@@ -71,9 +79,13 @@ class PathNameInfo {
   // The variant of that index ("" for none); 0 is the first one seen.
   const char* exactName(int32_t index) const {
     if (index == 0) return firstIsKey_ ? lowerName() : lowerName() + keyLength + 1;
-    return index > 0 && static_cast<uint32_t>(index) <= otherCount_ ? others_[index - 1] : "";
+    return hasOverflow_ ? otherExactName(index) : "";
   }
-  size_t exactNameCount() const { return 1 + size_t{otherCount_}; }
+  size_t exactNameCount() const;
+  // A sentence naming the first broken rule of the record's own upkeep
+  // (the overflow block it says it has, the spread lists it says it
+  // keeps), or null.
+  const char* upkeepProblem() const;
 
   // Called after an unlink: erases the record from path's table and
   // destroys it once all lists are empty. Holders (search iterators) keep
@@ -81,28 +93,45 @@ class PathNameInfo {
   void releaseIfUnused(PathView* path);
   void hold() { ++holdCount; }
   void unhold();
+  // Frees a record (its block is as long as its text says).
+  static void destroy(PathNameInfo* record);
 
   // The table key (the lower-cased name) and the first letter-case variant
   // follow the record in its block, each with its NUL; a first variant
   // without capitals is the key itself and is not stored again.
   const char* lowerName() const { return reinterpret_cast<const char*>(this + 1); }
+
+ private:
+  size_t blockSize() const;
+  // The spread lists (hasSpread_ only).
+  SameNameList* spread() const;
+  const char* otherExactName(int32_t index) const;
+  // The overflow block (see name_overflow.h), made when needed; null when
+  // memory runs out.
+  NameOverflow* ensureOverflow();
+
+  // Most names are carried by entries of one category only (a file name in
+  // one or in many directories): that list lives in the record, and
+  // soleCategory_ says whose it is (kNoCategory: none yet). A name whose
+  // items fall into a second category keeps all its lists in the spread
+  // lists instead, in the record's overflow block.
+  SameNameList sole_;
+
+ public:
   uint32_t holdCount = 0;
   uint16_t keyLength = 0;  // of lowerName(), NUL not counted
   bool inTable = false;
 
  private:
-  // Most names are carried by entries of one category only (a file name in
-  // one or in many directories): that list lives in the record, and
-  // soleCategory_ says whose it is (-1: none yet). A name whose items fall
-  // into a second category keeps all its lists in spread_ instead.
-  SameNameList sole_;
-  SameNameList* spread_ = nullptr;  // owned; kNameCategoryCount lists, or null
-  // Further letter-case variants, owned copies in an owned array; most
-  // names have none and no array.
-  char** others_ = nullptr;
-  uint32_t otherCount_ = 0;
-  int8_t soleCategory_ = -1;
-  bool firstIsKey_ = false;
+  static constexpr uint8_t kNoCategory = 15;
+  uint8_t soleCategory_ : 4;
+  uint8_t firstIsKey_ : 1;
+  uint8_t hasOverflow_ : 1;  // an overflow block is filed for the record
+  uint8_t hasSpread_ : 1;    // and holds the spread lists
 };
+
+// The slots of name records of (index + 1) * 8 bytes, or null past the
+// last pool (read by the structure checks).
+SlabPool* nameSlots(size_t index);
 
 #endif

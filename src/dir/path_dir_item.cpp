@@ -26,14 +26,12 @@ PathDirItemInfo::PathDirItemInfo(PathView* path)
 
 PathDirItemInfo::~PathDirItemInfo() { hostFree(fullNameText); }
 
-int PathDirItemInfo::nameCategory() const { return NameCategoryPathDirs; }
-
-char* PathDirItemInfo::getName(char* buffer) {
+char* PathDirItemInfo::dirName(char* buffer) {
   strcpy(buffer, fullNameText ? fullNameText : "");
   return buffer;
 }
 
-bool PathDirItemInfo::isNamed(const char* entryName) {
+bool PathDirItemInfo::carriesFullName(const char* entryName) {
   return strcmp(fullNameText ? fullNameText : "", entryName ? entryName : "") == 0;
 }
 
@@ -98,7 +96,7 @@ PathRelativeDirItemInfo::PathRelativeDirItemInfo(PathView* path, const char* ful
 
 NullDirItemInfo::NullDirItemInfo(PathView* path) : PathDirItemInfo(path) {}
 
-void NullDirItemInfo::dispose() {
+void NullDirItemInfo::disposeNull() {
   setFlag(kItemLinked, false);
   nextSameName = prevSameName = nullptr;
   destroyIfUnused();

@@ -1,47 +1,27 @@
 // String hashing and prime table sizes.
 #include "host/host.h"
 
-namespace {
-
-// FNV-1a over the bytes, then a murmur-style finaliser so that the low bits
-// used by "hash modulo bucket count" are well mixed.
-constexpr uint32_t kFnvBasis = 2166136261u;
-constexpr uint32_t kFnvPrime = 16777619u;
-
-uint32_t finish(uint32_t hash) {
-  hash ^= hash >> 16;
-  hash *= 0x85ebca6bu;
-  hash ^= hash >> 13;
-  hash *= 0xc2b2ae35u;
-  hash ^= hash >> 16;
-  return hash;
-}
-
-}  // namespace
-
 size_t lowerCopyHashed(const char* text, char* out, size_t room, uint32_t* hash) {
-  uint32_t h = kFnvBasis;
+  uint32_t h = kHashStart;
   for (size_t i = 0; i < room; ++i) {
     char c = text[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     out[i] = c;
     if (c == '\0') {
-      *hash = i == 0 ? 0 : finish(h);
+      *hash = i == 0 ? 0 : hashFinish(h);
       return i;
     }
-    h ^= static_cast<unsigned char>(c);
-    h *= kFnvPrime;
+    h = hashStep(h, static_cast<unsigned char>(c));
   }
   return room;
 }
 
 uint32_t hashString(uint32_t seed, const char* text) {
-  uint32_t hash = kFnvBasis ^ seed;
+  uint32_t hash = kHashStart ^ seed;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    hash ^= *p;
-    hash *= kFnvPrime;
+    hash = hashStep(hash, *p);
   }
-  return finish(hash);
+  return hashFinish(hash);
 }
 
 static bool isPrime(uint32_t n) {

@@ -40,6 +40,20 @@ void setDiagSink(DiagSink sink);
 
 // ---- Hashing and table sizes.
 uint32_t hashString(uint32_t seed, const char* text);
+// hashString(0, text) taken a byte at a time, for a caller that walks the
+// text anyway: start with kHashStart, hashStep every byte, hashFinish.
+// FNV-1a over the bytes, then a murmur-style finaliser so that the low
+// bits a table takes its slot from are well mixed.
+constexpr uint32_t kHashStart = 2166136261u;
+inline uint32_t hashStep(uint32_t hash, unsigned char c) { return (hash ^ c) * 16777619u; }
+inline uint32_t hashFinish(uint32_t hash) {
+  hash ^= hash >> 16;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
+  hash *= 0xc2b2ae35u;
+  hash ^= hash >> 16;
+  return hash;
+}
 // Copies text lower-cased (ASCII letters) into out and hashes the copy in
 // the same pass, as StringHashTable::hashKey would: returns the length,
 // or room when text with its NUL does not fit in room bytes (out then

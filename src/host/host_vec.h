@@ -92,6 +92,20 @@ class HostVec {
     other.capacity_ = capacity;
   }
 
+  // Gives back the room beyond size; the block stays as it is when the
+  // smaller one cannot be had.
+  void shrinkToFit() {
+    if (size_ == capacity_) return;
+    if (size_ == 0) {
+      reset();
+      return;
+    }
+    void* smaller = hostRealloc(data_, size_ * sizeof(T));
+    if (smaller == nullptr) return;
+    data_ = static_cast<T*>(smaller);
+    capacity_ = size_;
+  }
+
   void pop_back() {
     if (size_ > 0) --size_;
   }

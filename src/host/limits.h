@@ -33,9 +33,24 @@ constexpr uint32_t kNameTableMaxCapacity = 1u << 31;
 constexpr uint64_t kNameTableLoadNumerator = 3;
 constexpr uint64_t kNameTableLoadDenominator = 4;
 // A file entry keeps extensions of up to kMaxShortExtensionLength
-// characters inside itself (its buffer is padded to a word).
-constexpr size_t kMaxShortExtensionLength = 4;
-constexpr size_t kShortExtensionBufferSize = 8;
+// characters in the bytes its fields leave free; a longer one follows the
+// entry in a block of its own.
+constexpr size_t kMaxShortExtensionLength = 3;
+constexpr size_t kShortExtensionBufferSize = kMaxShortExtensionLength + 1;
+// File and plain subdirectory entries live in slots of this size, carved
+// out of blocks of kSlabBlockBytes (one allocator chunk of 16 KiB).
+constexpr uint32_t kEntrySlotSize = 48;
+constexpr uint32_t kSlabBlockBytes = 16 * 1024 - 8;
+// Name records up to this size (with their text) live in slots too, one
+// pool per multiple of 8 bytes, in smaller blocks (one allocator chunk of
+// 4 KiB): most of the sixteen pools see few records.
+constexpr uint32_t kNameSlotMaxSize = 128;
+constexpr uint32_t kNameSlabBlockBytes = 4 * 1024 - 8;
+// The map from name records to their overflow blocks: slots a power of
+// two from the minimum up, filled to at most numerator/denominator.
+constexpr size_t kNameOverflowMinCapacity = 16;
+constexpr size_t kNameOverflowLoadNumerator = 3;
+constexpr size_t kNameOverflowLoadDenominator = 4;
 // A search keeps names up to this size (with two NULs) and up to this many
 // extensions of this much text (NULs included) inside itself.
 constexpr size_t kSearchInlineNameSize = 128;

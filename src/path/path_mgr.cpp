@@ -93,7 +93,7 @@ void PathMgr::teardown() {
   nameTable.forEach([](void* value) {
     PathNameInfo* record = static_cast<PathNameInfo*>(value);
     record->inTable = false;
-    if (record->holdCount == 0) delete record;
+    if (record->holdCount == 0) PathNameInfo::destroy(record);
   });
   nameTable.destroy();
   nameTable.init(1);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "host/limits.h"
 #include "names/path_strings.h"
 #include "path/path_mgr.h"
 #include "search/candidate_test.h"
@@ -21,8 +22,32 @@ char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - '
 
 bool sameChar(char a, char b, bool exact) { return exact ? a == b : foldAscii(a) == foldAscii(b); }
 
+// compareNames(a, b, exact) == 0 for the short texts of extensions, without
+// a call; null reads as "".
+bool sameName(const char* a, const char* b, bool exact) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+  if (exact) {
+    for (; *a == *b; ++a, ++b) {
+      if (*a == '\0') return true;
+    }
+    return false;
+  }
+  for (; foldAscii(*a) == foldAscii(*b); ++a, ++b) {
+    if (*a == '\0') return true;
+  }
+  return false;
+}
+
 // True for the types that end the climb out of nested directories.
 bool isPathLevel(kpDirType type) { return type == kpDirCurrent || type == kpDirPath; }
+
+// The directory's type as dirTypeOf gives it, except that the path
+// directory at position 0 stays kpDirPath: no test here tells the two
+// apart, and this needs no call.
+kpDirType storedType(const PathAllDirItemInfo* dir) {
+  return dir != nullptr ? static_cast<kpDirType>(dir->dirType) : kpDirNone;
+}
 
 }  // namespace
 
@@ -72,7 +97,7 @@ int matchExtension(const CandidateTest& test, PathItemInfo* candidate) {
   const char* x = test.name->extension;
   // An array holding no extension at all counts as no list.
   if (test.extensionCount == 0) {
-    if (x != nullptr && (e == nullptr || compareNames(e, x, caseFlag) != 0)) return 0;
+    if (x != nullptr && (e == nullptr || !sameName(e, x, caseFlag))) return 0;
     return -1;
   }
   int index = 0;
@@ -80,53 +105,61 @@ int matchExtension(const CandidateTest& test, PathItemInfo* candidate) {
     const char* entry = test.extensions[i];
     bool match;
     if (entry[0] == '\0') {
-      match = e == nullptr || e[0] == '\0' || (x != nullptr && compareNames(e, x, caseFlag) == 0);
+      match = e == nullptr || e[0] == '\0' || (x != nullptr && sameName(e, x, caseFlag));
     } else {
-      match = compareNames(entry, e, caseFlag) == 0;
+      match = sameName(entry, e, caseFlag);
     }
     if (match) {
       index = static_cast<int>(i) + 1;
       break;
     }
   }
-  if (index != 0 && x != nullptr && (e == nullptr || compareNames(e, x, caseFlag) != 0)) {
-    return 0;
-  }
+  if (index != 0 && x != nullptr && (e == nullptr || !sameName(e, x, caseFlag))) return 0;
   return index;
 }
 
-Verdict acceptCandidate(const CandidateTest& test, PathAllDirItemInfo* dir, const char* fullName,
-                        char* buffer, bool hostAllowed) {
+namespace {
+
+// Package visibility: one separator in the name for every level between
+// the candidate and the path directory above its outermost package. A Dir
+// search sees a package's contents by their plain names. type is dir's.
+bool packageDepthAllows(const CandidateTest& test, PathAllDirItemInfo* dir, kpDirType type) {
+  if (test.kind == SearchKindDir || isPathLevel(type)) return true;
+  int32_t depth = 0;
+  PathAllDirItemInfo* d = dir;
+  kpDirType t = type;
+  while (d != nullptr && !isPathLevel(t) && t != kpDirPackage) {
+    d = d->parent;
+    t = storedType(d);
+    ++depth;
+  }
+  if (d == nullptr || t != kpDirPackage) return true;
+  while (d != nullptr && !isPathLevel(storedType(d))) {
+    d = d->parent;
+    ++depth;
+  }
+  return test.name->separatorCount >= depth;
+}
+
+// Readability: whether the host must be asked; frozen directories are
+// trusted without a call.
+bool mustAskHost(const CandidateTest& test, PathAllDirItemInfo* dir, kpDirType type) {
+  return test.readCheck == kpCheckReadable && !(type != kpDirNone && dir->frozen());
+}
+
+// Whether any test reads the candidate's full name.
+bool testsReadName(const SearchName& name, bool askHost) {
+  return askHost || name.prefix != 0 || (name.dirPart != nullptr && name.dirPart[0] != '\0');
+}
+
+// The tests that read the full name (fullLength bytes): readability, the
+// prefix and the directory part; on acceptance the name is copied into
+// buffer.
+Verdict acceptByFullName(const CandidateTest& test, const char* fullName, size_t fullLength,
+                         bool askHost, char* buffer) {
   const SearchName& name = *test.name;
-  // Package visibility: one separator in the name for every level between
-  // the candidate and the path directory above its outermost package. A
-  // Dir search sees a package's contents by their plain names.
-  if (test.kind != SearchKindDir) {
-    int32_t depth = 0;
-    PathAllDirItemInfo* d = dir;
-    while (d != nullptr && !isPathLevel(dirTypeOf(d)) && dirTypeOf(d) != kpDirPackage) {
-      d = d->parent;
-      ++depth;
-    }
-    if (d != nullptr && dirTypeOf(d) == kpDirPackage) {
-      while (d != nullptr && !isPathLevel(dirTypeOf(d))) {
-        d = d->parent;
-        ++depth;
-      }
-      if (name.separatorCount < depth) return Verdict::Rejected;
-    }
-  }
+  if (askHost && !test.path->callIsReadable(fullName)) return Verdict::Rejected;
 
-  // Readability: frozen directories are trusted without a call.
-  if (test.readCheck == kpCheckReadable) {
-    bool frozen = dirTypeOf(dir) != kpDirNone && dir->frozen();
-    if (!frozen) {
-      if (!hostAllowed) return Verdict::NeedsHost;
-      if (!test.path->callIsReadable(fullName)) return Verdict::Rejected;
-    }
-  }
-
-  size_t fullLength = strlen(fullName);
   // Prefix: @cls only matches a name ending in @cls, +pkg one in +pkg.
   if (name.prefix != 0) {
     size_t baseLength = strlen(name.baseName);
@@ -160,5 +193,32 @@ Verdict acceptCandidate(const CandidateTest& test, PathAllDirItemInfo* dir, cons
   }
 
   if (buffer != nullptr) memcpy(buffer, fullName, fullLength + 1);
+  return Verdict::Accepted;
+}
+
+}  // namespace
+
+Verdict acceptCandidate(const CandidateTest& test, PathAllDirItemInfo* dir, const char* fullName,
+                        char* buffer, bool hostAllowed) {
+  const kpDirType type = storedType(dir);
+  if (!packageDepthAllows(test, dir, type)) return Verdict::Rejected;
+  bool askHost = mustAskHost(test, dir, type);
+  if (askHost && !hostAllowed) return Verdict::NeedsHost;
+  return acceptByFullName(test, fullName, strlen(fullName), askHost, buffer);
+}
+
+Verdict acceptCandidate(const CandidateTest& test, PathItemInfo* candidate, PathAllDirItemInfo* dir,
+                        char* buffer, bool hostAllowed) {
+  const kpDirType type = storedType(dir);
+  if (!packageDepthAllows(test, dir, type)) return Verdict::Rejected;
+  bool askHost = mustAskHost(test, dir, type);
+  if (askHost && !hostAllowed) return Verdict::NeedsHost;
+  if (testsReadName(*test.name, askHost)) {
+    char fullName[kFullNameBufferSize];
+    size_t fullLength = writeCandidateName(candidate, fullName);
+    return acceptByFullName(test, fullName, fullLength, askHost, buffer);
+  }
+  // Nothing reads the name: it is written once, where it is wanted.
+  if (buffer != nullptr) writeCandidateName(candidate, buffer);
   return Verdict::Accepted;
 }

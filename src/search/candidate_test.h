@@ -57,4 +57,13 @@ enum class Verdict {
 Verdict acceptCandidate(const CandidateTest& test, PathAllDirItemInfo* dir, const char* fullName,
                         char* buffer, bool hostAllowed);
 
+// The same for the item candidate lying in dir, whose full name is put
+// together only when a test reads it or buffer wants it.
+Verdict acceptCandidate(const CandidateTest& test, PathItemInfo* candidate, PathAllDirItemInfo* dir,
+                        char* buffer, bool hostAllowed);
+
+// The candidate's full name into buffer (kFullNameBufferSize bytes), as
+// fullNameOf writes it; returns its length.
+size_t writeCandidateName(PathItemInfo* candidate, char* buffer);
+
 #endif

@@ -129,7 +129,7 @@ PathFileItemInfo* bestClassFile(PathAllDirItemInfo* dir, const char* name,
 bool checkClassdefCandidate(PathFileItemInfo* entry) {
   if (entry->classdefState == kClassdefNo) return false;
   if (entry->classdefState == kClassdefYes) return true;
-  if (extensionRank(pathOf(entry->path), entry, kClassFileExtensions) < 0) {
+  if (extensionRank(pathOf(entry->owningPath()), entry, kClassFileExtensions) < 0) {
     entry->classdefState = kClassdefNo;
     return false;
   }

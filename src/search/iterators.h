@@ -12,6 +12,7 @@
 #include "dir/items.h"
 #include "dir/name_info.h"
 #include "host/host_vec.h"
+#include "search/search.h"
 
 // Entry categories of one directory item, in visiting order. A directory
 // category mask has bit n set to select category n.
@@ -213,7 +214,32 @@ class NameIteratorImpl {
 
 // The order in which a search of that kind walks a name's same-name lists
 // (categories); 0 and null for kinds that walk none.
-int sameNameOrder(int kind, const int** order);
+inline constexpr int kAllNameOrder[] = {
+    NameCategoryTopFiles,      NameCategoryNestedFiles,    NameCategoryPrivateFiles,
+    NameCategoryTopSubdirs,    NameCategoryTopPackages,    NameCategoryTopClasses,
+    NameCategoryNestedSubdirs, NameCategoryNestedPackages, NameCategoryNestedClasses,
+    NameCategoryPathDirs,      NameCategoryPrivateDirs};
+inline constexpr int kVisibleNameOrder[] = {NameCategoryTopFiles, NameCategoryPathDirs,
+                                            NameCategoryTopSubdirs, NameCategoryTopPackages,
+                                            NameCategoryTopClasses};
+inline constexpr int kMethodNameOrder[] = {NameCategoryNestedFiles, NameCategoryTopClasses};
+inline int sameNameOrder(int kind, const int** order) {
+  switch (kind) {
+    case SearchKindAll:
+    case SearchKindPathOnly:
+      *order = kAllNameOrder;
+      return static_cast<int>(sizeof kAllNameOrder / sizeof kAllNameOrder[0]);
+    case SearchKindVisible:
+      *order = kVisibleNameOrder;
+      return static_cast<int>(sizeof kVisibleNameOrder / sizeof kVisibleNameOrder[0]);
+    case SearchKindMethod:
+      *order = kMethodNameOrder;
+      return static_cast<int>(sizeof kMethodNameOrder / sizeof kMethodNameOrder[0]);
+    default:
+      *order = nullptr;
+      return 0;
+  }
+}
 
 // The same-name lists of the record, in an order fixed by the search kind.
 class GeneralNameIteratorImpl : public NameIteratorImpl {

@@ -73,37 +73,6 @@ PathItemInfo* NameIteratorImpl::confirm(PathItemInfo* entry) {
 
 // ---- The general same-name walk.
 
-namespace {
-
-const int kAllOrder[] = {
-    NameCategoryTopFiles,      NameCategoryNestedFiles,    NameCategoryPrivateFiles,
-    NameCategoryTopSubdirs,    NameCategoryTopPackages,    NameCategoryTopClasses,
-    NameCategoryNestedSubdirs, NameCategoryNestedPackages, NameCategoryNestedClasses,
-    NameCategoryPathDirs,      NameCategoryPrivateDirs};
-const int kVisibleOrder[] = {NameCategoryTopFiles, NameCategoryPathDirs, NameCategoryTopSubdirs,
-                             NameCategoryTopPackages, NameCategoryTopClasses};
-const int kMethodOrder[] = {NameCategoryNestedFiles, NameCategoryTopClasses};
-
-}  // namespace
-
-int sameNameOrder(int kind, const int** order) {
-  switch (kind) {
-    case SearchKindAll:
-    case SearchKindPathOnly:
-      *order = kAllOrder;
-      return static_cast<int>(sizeof kAllOrder / sizeof kAllOrder[0]);
-    case SearchKindVisible:
-      *order = kVisibleOrder;
-      return static_cast<int>(sizeof kVisibleOrder / sizeof kVisibleOrder[0]);
-    case SearchKindMethod:
-      *order = kMethodOrder;
-      return static_cast<int>(sizeof kMethodOrder / sizeof kMethodOrder[0]);
-    default:
-      *order = nullptr;
-      return 0;
-  }
-}
-
 GeneralNameIteratorImpl::GeneralNameIteratorImpl(PathMgr* path, const char* searched, int kind,
                                                  bool exactCase)
     : GeneralNameIteratorImpl(path, searched, PathNameInfo::lookup(path, searched), kind,

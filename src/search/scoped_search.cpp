@@ -178,10 +178,9 @@ int firstFileVisibleTo(PathAllDirItemInfo* scope, const char* name, const char**
                        kpReadCheck readCheck, kpDir* outDir, char* fullName) {
   if (scope == nullptr || !pathIsUsable(pathOf(scope->path))) return 0;
   PathMgr* mgr = pathOf(scope->path);
-  bool qualified = isQualifiedName(name);
   int result = 0;
-  if (quickFirstFile(mgr, qualified ? nullScope(mgr) : scope, name, extensions, readCheck,
-                     qualified ? SearchKindAll : SearchKindVisible, outDir, fullName, &result)) {
+  if (quickFirstFile(mgr, scope, name, extensions, readCheck, SearchKindVisible, outDir, fullName,
+                     &result)) {
     return result;
   }
   SearchRoom room;

@@ -38,7 +38,20 @@ struct ModeMasks {
   uint32_t name;
   uint32_t dir;
 };
-ModeMasks masksFor(FindMode mode);
+inline ModeMasks masksFor(FindMode mode) {
+  switch (mode) {
+    case FindModeFile:
+      return {0x7, 0x1};
+    case FindModeDir:
+      return {0x770, 0x1E};
+    case FindModeSubdirectory:
+      return {0x8F, 0x10};
+    case FindModeUnspecified:
+      return {0x89, 0x11};
+    default:
+      return {0, 0};
+  }
+}
 
 // An open search as the host holds it. Objects live on the host allocator.
 class kpSearch {
@@ -130,7 +143,8 @@ kpSearch* createAllSearch(PathMgr* path, const char* name, const char** extensio
                           kpReadCheck readCheck, kpCaseSensitivity caseSensitivity,
                           SearchRoom* room);
 
-// A one-shot file lookup of kind SearchKindVisible (from scope) or
+// A one-shot file lookup of kind SearchKindVisible (from scope; a
+// qualified name, pkg/f, on the whole path as visibleSearch takes it) or
 // SearchKindAll, answered without building a search when the name's record
 // shows that the general search would only walk same-name lists: true
 // with the general search's answer in *result, *outDir and fullName;

@@ -29,21 +29,6 @@ bool resolveCaseFlag(const PathMgr* path, kpCaseSensitivity caseSensitivity) {
   }
 }
 
-ModeMasks masksFor(FindMode mode) {
-  switch (mode) {
-    case FindModeFile:
-      return {0x7, 0x1};
-    case FindModeDir:
-      return {0x770, 0x1E};
-    case FindModeSubdirectory:
-      return {0x8F, 0x10};
-    case FindModeUnspecified:
-      return {0x89, 0x11};
-    default:
-      return {0, 0};
-  }
-}
-
 PathAllDirItemInfo* candidateDir(PathItemInfo* candidate) {
   return candidate->parent != nullptr ? candidate->parent : candidate->asAllDir();
 }
@@ -170,11 +155,7 @@ kpDir kpSearchContextI::findNextCandidate(char* name, int* extIndex) {
     kpDir dir(candidateDir(candidate));
     int index = matchExtension(candidate);
     *extIndex = index;
-    if (index != 0) {
-      char fullName[kFullNameBufferSize];
-      fullNameOf(candidate, fullName);
-      if (acceptCandidate(dir.get(), fullName, name)) return dir;
-    }
+    if (index != 0 && acceptCandidate(candidate, dir.get(), name)) return dir;
     advance();
   }
 }

@@ -58,6 +58,10 @@ class kpSearchContextI : public kpSearch {
   bool acceptCandidate(PathAllDirItemInfo* dir, const char* fullName, char* buffer) {
     return ::acceptCandidate(candidateTest(), dir, fullName, buffer, true) == Verdict::Accepted;
   }
+  // The same for an item, whose full name is written only where needed.
+  bool acceptCandidate(PathItemInfo* candidate, PathAllDirItemInfo* dir, char* buffer) {
+    return ::acceptCandidate(candidateTest(), candidate, dir, buffer, true) == Verdict::Accepted;
+  }
 
   const char* baseName() const { return name_.baseName; }
   const char* extension() const { return name_.extension; }

@@ -145,7 +145,8 @@ TEST_F(Items, HandlesCountReferences) {
 // ---- File entries.
 
 TEST_F(Items, FileEntriesSplitNameAndExtension) {
-  host().addTree({"/a/foo.", "/a/bar.k", "/a/four.abcd", "/a/long.abcde", "/a/plain", "/a/a.b.c"});
+  host().addTree({"/a/foo.", "/a/bar.k", "/a/three.abc", "/a/four.abcd", "/a/long.abcde",
+                  "/a/plain", "/a/a.b.c", "/a/colon.:", "/a/dot.:x"});
   kpPath path = makePath();
   kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
   const struct {
@@ -158,10 +159,15 @@ TEST_F(Items, FileEntriesSplitNameAndExtension) {
   } cases[] = {
       {"foo.", "foo", "", false, {"foo."}, {"foo", "foo.k"}},
       {"bar.k", "bar", "k", false, {"bar.k"}, {"bar", "bar.", "bar.kk", "Bar.k"}},
-      {"four.abcd", "four", "abcd", false, {"four.abcd"}, {"four.abc"}},
+      {"three.abc", "three", "abc", false, {"three.abc"}, {"three.ab", "three.abcd"}},
+      {"four.abcd", "four", "abcd", true, {"four.abcd"}, {"four.abc"}},
       {"long.abcde", "long", "abcde", true, {"long.abcde"}, {"long.abcd", "long"}},
       {"plain", "plain", nullptr, false, {"plain"}, {"plain.", "plai"}},
       {"a.b.c", "a.b", "c", false, {"a.b.c"}, {"a.b", "a.bc"}},
+      // Extensions that look like the marks an entry keeps for none or
+      // an empty one.
+      {"colon.:", "colon", ":", false, {"colon.:"}, {"colon.", "colon"}},
+      {"dot.:x", "dot", ":x", false, {"dot.:x"}, {"dot.:", "dot."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);

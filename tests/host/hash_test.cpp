@@ -20,6 +20,18 @@ TEST(HashString, EqualStringsHashEqualWhateverTheirStorage) {
   }
 }
 
+// The byte-at-a-time form gives the same hash, for callers that hash a
+// name while they walk it.
+TEST(HashString, TakenAByteAtATimeItIsTheSame) {
+  for (const char* sample : {"a", "foo", "private", "f12_345", "\xC3\xA4\xC3\xB6\xC3\xBC"}) {
+    uint32_t hash = kHashStart;
+    for (const char* p = sample; *p != '\0'; ++p) {
+      hash = hashStep(hash, static_cast<unsigned char>(*p));
+    }
+    EXPECT_EQ(hashFinish(hash), hashString(0, sample)) << sample;
+  }
+}
+
 TEST(HashString, SimilarKeysAreTellApart) {
   // Keys that differ in one character, in letter case or in order.
   const std::vector<std::pair<const char*, const char*>> pairs = {

@@ -111,7 +111,7 @@ TEST_F(StructureChecks, NameTheRuleABrokenStructureBreaks) {
   EXPECT_EQ(
       withPlanted<PathItemInfo*>(file->prevSameName, file, [&] { return checkNameTable(mgr); }),
       "same-name list links disagree");
-  EXPECT_EQ(withPlanted<PathView*>(file->path, nullptr, [&] { return checkNameTable(mgr); }),
+  EXPECT_EQ(withPlanted<PathView*>(first->path, nullptr, [&] { return checkNameTable(mgr); }),
             "item of another path in a same-name list");
 
   // f.k is in both directories, so the list of its name (filed without

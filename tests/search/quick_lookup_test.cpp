@@ -204,4 +204,48 @@ TEST_F(QuickLookup, GivesTheGeneralSearchsFirstHitOnRandomTrees) {
   }
 }
 
+// Names around the length a search keeps inside itself (longer ones go to
+// the heap and past the one-shot lookup), in both letter cases, against
+// entries of those names.
+TEST_F(QuickLookup, GivesTheGeneralSearchsAnswerForNamesAroundTheInlineLength) {
+  host().reset();
+  host().install();
+  std::vector<std::string> bases;
+  for (size_t length : {125, 126, 127, 128}) {
+    bases.push_back(std::string(length, 'n'));
+    bases.push_back("N" + std::string(length - 1, 'n'));
+  }
+  host().addDir("/t/cwd");
+  for (const char* dir : {"/t/d0", "/t/d1"}) {
+    host().addDir(dir);
+    for (const std::string& base : bases) host().addFile(std::string(dir) + "/" + base + ".k");
+  }
+  for (kpCaseSensitivity cs : {kpCaseSensitive, kpCaseInsensitive}) {
+    kpPath anchor = kpCreatePathWithPreFrozen(0, "anchor", nullptr, kpCaseSensitive, false);
+    kpPath quick = makePath("quick", {"/t/d0", "/t/d1"}, cs);
+    kpPath general = makePath("general", {"/t/d0", "/t/d1"}, cs);
+    const char* list[] = {"k", nullptr};
+    for (const std::string& base : bases) {
+      for (const std::string& query : {base, base + ".k", "d1/" + base}) {
+        SCOPED_TRACE(std::to_string(query.size()) + " bytes: " + query.substr(0, 3) +
+                     (cs == kpCaseSensitive ? ", exact case" : ", any case"));
+        Answer one = answerOf([&](kpDir* dir, char* buffer) {
+          return kpFindFirstFileVisibleToDir(kpGetCWD(quick), query.c_str(), list, kpNoReadCheck,
+                                             dir, buffer);
+        });
+        Answer many = answerOf([&](kpDir* dir, char* buffer) {
+          return firstOf(
+              kpCreateVisibleSearch(kpGetCWD(general), query.c_str(), list, kpNoReadCheck), dir,
+              buffer);
+        });
+        EXPECT_EQ(one, many);
+        EXPECT_GT(one.index, 0);  // every base name is there in both cases
+      }
+    }
+    kpRemovePath(quick);
+    kpRemovePath(general);
+    kpRemovePath(anchor);
+  }
+}
+
 }  // namespace

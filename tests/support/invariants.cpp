@@ -8,6 +8,7 @@
 
 #include "dir/items.h"
 #include "dir/name_info.h"
+#include "dir/slab_pool.h"
 #include "host/limits.h"
 #include "path/path_info.h"
 #include "path/path_mgr.h"
@@ -39,6 +40,15 @@ bool entryHolds(Finding& finding, PathAllDirItemInfo* dir, PathItemInfo* entry) 
   }
   if (entry->nameInfo->existingList(entry->nameCategory()) == nullptr) {
     return finding.fail("entry's name record keeps no list of its category");
+  }
+  if (!entry->isAllDir()) {
+    // File and plain subdirectory entries live in slots, but for a file
+    // whose extension follows it in a block of its own.
+    bool ownBlock = entry->isFile() && entry->hasFlag(kItemLongExtension);
+    if (entrySlots().holds(entry) == ownBlock) {
+      return finding.fail(ownBlock ? "an entry with a block of its own lies in a slot"
+                                   : "an entry lies outside the live slots");
+    }
   }
   return true;
 }
@@ -110,7 +120,9 @@ bool sameNameListHolds(Finding& finding, PathMgr* path, PathNameInfo* record, in
     if (!item->linked()) return finding.fail("unlinked item in a same-name list");
     if (item->nameInfo != record) return finding.fail("item filed under another name");
     if (item->nameCategory() != category) return finding.fail("item filed in another category");
-    if (item->path != path) return finding.fail("item of another path in a same-name list");
+    if (item->owningPath() != path) {
+      return finding.fail("item of another path in a same-name list");
+    }
     int position = item->itemPosition();
     if (position < 0) return finding.fail("item of a directory off the list is still filed");
     if (position < lastPosition) {
@@ -150,6 +162,11 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
       finding.fail("name record out of place");
       return;
     }
+    const char* upkeep = record->upkeepProblem();
+    if (upkeep != nullptr) {
+      finding.fail(upkeep);
+      return;
+    }
     if (!recordIsFoundByItsNames(finding, path, record)) return;
     for (int category = 0; category < kNameCategoryCount; ++category) {
       if (!sameNameListHolds(finding, path, record, category)) return;
@@ -162,6 +179,12 @@ bool nameTableHolds(Finding& finding, PathMgr* path) {
 }
 
 std::string pathProblem(PathMgr* path) {
+  std::string slots = checkSlots(entrySlots());
+  if (!slots.empty()) return "entry slots: " + slots;
+  for (size_t i = 0; nameSlots(i) != nullptr; ++i) {
+    slots = checkSlots(*nameSlots(i));
+    if (!slots.empty()) return "name slots of " + std::to_string((i + 1) * 8) + " bytes: " + slots;
+  }
   if (path == nullptr) return "";
   if (!path->valid) {
     return path->nameTable.count() != 0 ? "a removed path keeps name records" : "";
@@ -172,6 +195,11 @@ std::string pathProblem(PathMgr* path) {
 }
 
 }  // namespace
+
+std::string checkSlots(const SlabPool& pool) {
+  const char* problem = pool.accountingProblem();
+  return problem != nullptr ? problem : "";
+}
 
 std::string checkTree(PathAllDirItemInfo* dir) {
   Finding finding;

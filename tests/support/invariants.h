@@ -11,8 +11,12 @@
 // to its path directory; every same-name list reachable from the name table
 // is doubly linked, ordered by position and holds only live items of its
 // own name, category and path, and a kept tail is its last item; every name
-// a record holds finds the record; a removed path keeps no name records; a
-// valid directory handle is consistent with the list.
+// a record holds finds the record, and its overflow block is where it says;
+// a removed path keeps no name records; a
+// valid directory handle is consistent with the list; the slots that file
+// and subdirectory entries live in are accounted for (every block indexed
+// and holding a live slot, live counts matching slot maps and free chains,
+// the blocks with room listed) and every such entry is a live slot.
 #ifndef BXKPATH_TESTS_SUPPORT_INVARIANTS_H
 #define BXKPATH_TESTS_SUPPORT_INVARIANTS_H
 
@@ -22,9 +26,12 @@
 
 class PathAllDirItemInfo;
 class PathMgr;
+class SlabPool;
 
 namespace bxtest {
 
+// The accounting of a slab pool.
+std::string checkSlots(const SlabPool& pool);
 // One directory and everything below it (files, subdirectories, class,
 // package and private directories).
 std::string checkTree(PathAllDirItemInfo* dir);
