@@ -52,18 +52,52 @@ uint64_t ChildIndex::examinedCount() { return examined; }
 
 ChildIndex::ChildIndex(PathAllDirItemInfo* dir) : dir_(dir) {
   seenEdits_ = dir->childEdits;
+  readCount_ = dir->readCount;
   for (int kind = 0; kind < kChildKindCount; ++kind) counts_[kind] = sizeOf(ChildKind(kind));
+  size_t files = dir->files.size();
+  if (files >= kSeenMarksMinFiles) {
+    // Without the marks (no memory) the sweep visits every file instead.
+    seen_ = static_cast<uint64_t*>(
+        hostCallocChecked((files + kMarkBits - 1) / kMarkBits, sizeof(uint64_t)));
+    if (seen_ != nullptr) {
+      seenSpan_ = files;
+      marksValid_ = true;
+    }
+  }
 }
 
 void ChildIndex::sync() {
   if (dir_->childEdits == seenEdits_) return;
   for (Table& table : tables_) table.usable = false;
+  marksValid_ = false;  // positions may have moved
   seenEdits_ = dir_->childEdits;
   for (int kind = 0; kind < kChildKindCount; ++kind) counts_[kind] = sizeOf(ChildKind(kind));
 }
 
 ChildIndex::~ChildIndex() {
   for (Table& table : tables_) release(table);
+  hostFree(seen_);
+}
+
+bool ChildIndex::marksHold() const {
+  return marksValid_ && dir_->childEdits == seenEdits_ && dir_->readCount == readCount_;
+}
+
+size_t ChildIndex::nextUnmarked(size_t from) const {
+  for (size_t index = from; index < seenSpan_;) {
+    uint64_t word = seen_[index / kMarkBits] >> (index % kMarkBits);
+    size_t inWord = kMarkBits - index % kMarkBits;
+    if (word == ~uint64_t{0} >> (kMarkBits - inWord)) {
+      index += inWord;  // the rest of this word is marked
+      continue;
+    }
+    while ((word & 1u) != 0) {
+      word >>= 1;
+      ++index;
+    }
+    return index < seenSpan_ ? index : seenSpan_;
+  }
+  return seenSpan_;
 }
 
 void ChildIndex::release(Table& table) {
@@ -187,7 +221,10 @@ long ChildIndex::find(ChildKind kind, const char* name) {
 
 void ChildIndex::noteAdded(ChildKind kind) {
   size_t count = sizeOf(kind);
-  if (dir_->childEdits != seenEdits_ + 1 || count != counts_[kind] + 1) return;  // sync() resets
+  if (dir_->childEdits != seenEdits_ + 1 || count != counts_[kind] + 1) {
+    marksValid_ = marksValid_ && dir_->childEdits == seenEdits_;  // nothing was edited
+    return;                                                       // sync() resets the tables
+  }
   // The one edit since the index was current is this append.
   seenEdits_ = dir_->childEdits;
   counts_[kind] = count;
@@ -201,12 +238,71 @@ void ChildIndex::noteAdded(ChildKind kind) {
   }
 }
 
-bool ChildIndex::fileMayExist(const char* entryName) const {
+ChildIndex::Namesake ChildIndex::findNamesake(const char* entryName, PathFileItemInfo** found) {
   char base[kBaseNameBufferSize];
   const char* extension = nullptr;
   // A base name over the limit is never filed.
-  if (!PathFileItemInfo::splitEntryName(entryName, base, &extension)) return false;
-  return PathNameInfo::lookup(dir_->path, base) != nullptr;
+  if (!PathFileItemInfo::splitEntryName(entryName, base, &extension)) return Namesake::Absent;
+  PathNameInfo* record = PathNameInfo::lookup(dir_->path, base);
+  if (record == nullptr) return Namesake::Absent;
+  if (fileCategory_ < 0) {
+    // Every file of one directory falls into the same category.
+    for (PathFileItemInfo* file : dir_->files) {
+      if (file != nullptr) {
+        fileCategory_ = file->nameCategory();
+        break;
+      }
+    }
+    if (fileCategory_ < 0) return Namesake::Absent;  // the directory has no file
+  }
+  size_t walked = 0;
+  for (PathItemInfo* item = record->head(fileCategory_); item != nullptr;
+       item = item->nextSameName) {
+    if (++walked > kNamesakeWalkLimit) return Namesake::Unknown;
+    if (item->parent != dir_) continue;
+    ++examined;
+    if (item->isNamed(entryName)) {
+      *found = static_cast<PathFileItemInfo*>(item);
+      return Namesake::Found;
+    }
+  }
+  return Namesake::Absent;
+}
+
+long ChildIndex::indexNearCursor(const PathFileItemInfo* file, bool* ahead) const {
+  const HostVec<PathFileItemInfo*>& files = dir_->files;
+  size_t count = files.size();
+  size_t end = count - fileCursor_ > kCursorScanLimit ? fileCursor_ + kCursorScanLimit : count;
+  *ahead = true;
+  for (size_t i = fileCursor_; i < end; ++i) {
+    if (files[i] == file) return static_cast<long>(i);
+  }
+  // Files found since the first read were appended out of listing order.
+  *ahead = false;
+  size_t tail = count - end > kCursorScanLimit ? count - kCursorScanLimit : end;
+  for (size_t i = tail; i < count; ++i) {
+    if (files[i] == file) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+void ChildIndex::prefetchAfter(size_t index) const {
+  const HostVec<PathFileItemInfo*>& files = dir_->files;
+  if (index + kPrefetchItemsAhead < files.size()) {
+    const char* item = reinterpret_cast<const char*>(files[index + kPrefetchItemsAhead]);
+    if (item != nullptr) {
+      __builtin_prefetch(item);
+      __builtin_prefetch(item + sizeof(PathFileItemInfo) - 1);
+    }
+  }
+  if (index + kPrefetchNamesAhead < files.size()) {
+    const PathFileItemInfo* file = files[index + kPrefetchNamesAhead];
+    const char* record = file != nullptr ? reinterpret_cast<const char*>(file->nameInfo) : nullptr;
+    if (record != nullptr) {
+      __builtin_prefetch(record);
+      __builtin_prefetch(record + sizeof(PathNameInfo));  // the name follows the record
+    }
+  }
 }
 
 PathFileItemInfo* ChildIndex::findFile(const char* entryName) {
@@ -215,12 +311,28 @@ PathFileItemInfo* ChildIndex::findFile(const char* entryName) {
     // Each name is carried by one file at most, so the file found here is
     // the one the index would give.
     if (fileCursor_ < dir_->files.size() && matches(ChildFiles, fileCursor_, name)) {
+      prefetchAfter(fileCursor_);
+      markSeen(fileCursor_);
       return dir_->files[fileCursor_++];
     }
-    if (!fileMayExist(name)) return nullptr;
+    PathFileItemInfo* file = nullptr;
+    Namesake namesake = findNamesake(name, &file);
+    if (namesake == Namesake::Absent) return nullptr;
+    if (namesake == Namesake::Found) {
+      bool ahead = false;
+      long at = indexNearCursor(file, &ahead);
+      if (at >= 0) {
+        markSeen(static_cast<size_t>(at));
+        // Files were left out of the listing: the cursor skips them. A
+        // file at the end was filed later than the ones the cursor is at.
+        if (ahead) fileCursor_ = static_cast<size_t>(at) + 1;
+        return file;
+      }
+    }
   }
   long i = find(ChildFiles, name);
   if (i < 0) return nullptr;
+  markSeen(static_cast<size_t>(i));
   fileCursor_ = static_cast<size_t>(i) + 1;
   return dir_->files[static_cast<size_t>(i)];
 }

@@ -32,8 +32,8 @@ class ChildIndex {
   // findPackageDir and findClassDir: the first child in vector order.
   // Where no two files can carry one name, a file is first looked for
   // where the last one found leads (listings mostly come in the order the
-  // files were filed in), and a name no item of the path carries is known
-  // absent without the index.
+  // files were filed in), then among the path's few items of its name; the
+  // index is built only when neither answers.
   PathFileItemInfo* findFile(const char* entryName);
   PathSubDirItemInfo* findSubDir(const char* name);
   PathPackageDirItemInfo* findPackageDir(const char* name);
@@ -44,6 +44,16 @@ class ChildIndex {
   // (a listener or host callback that changed it meanwhile) makes the
   // index rebuild itself at its next use.
   void noteAdded(ChildKind kind);
+
+  // The seen marks: one bit for each file the re-read began with, set when
+  // a lookup found it. They hold while nothing but the re-read's own
+  // appends edited the directory and no other re-read of it began; the
+  // sweep then visits only the files left unmarked.
+  bool marksHold() const;
+  size_t markedSpan() const { return seenSpan_; }
+  // The first index at or after from, below markedSpan(), that carries no
+  // mark; markedSpan() when every one does.
+  size_t nextUnmarked(size_t from) const;
 
   // Children examined by lookups since the process started (tests read it
   // to see that a re-read stays linear).
@@ -60,9 +70,20 @@ class ChildIndex {
   size_t sizeOf(ChildKind kind) const;
   const char* keyOf(ChildKind kind, size_t index, uint32_t* hash) const;
   bool matches(ChildKind kind, size_t index, const char* name) const;
-  // A file of that entry name can lie in the directory only when the
-  // path's name table has a record of its base name.
-  bool fileMayExist(const char* entryName) const;
+  enum class Namesake { Absent, Found, Unknown };
+  // Looks for the file of that entry name among the items of its base
+  // name in the path's name table: Absent when the table has no record of
+  // it or the record's list of the directory's category holds no such file
+  // of the directory; Unknown when the list is too long to walk.
+  Namesake findNamesake(const char* entryName, PathFileItemInfo** found);
+  // The vector index of file shortly after the cursor (ahead) or near the
+  // vector's end, or -1 when it lies in neither stretch.
+  long indexNearCursor(const PathFileItemInfo* file, bool* ahead) const;
+  void markSeen(size_t index) {
+    if (index < seenSpan_) seen_[index / kMarkBits] |= uint64_t{1} << (index % kMarkBits);
+  }
+  // Asks for the items and name records the cursor will compare next.
+  void prefetchAfter(size_t index) const;
   // The index of the first child of that kind named so, or -1.
   long find(ChildKind kind, const char* name);
   // Drops the tables when the directory was edited behind the index.
@@ -72,8 +93,15 @@ class ChildIndex {
   void insert(Table& table, uint32_t hash, size_t index);
   static void release(Table& table);
 
+  static constexpr size_t kMarkBits = 64;
+
   PathAllDirItemInfo* dir_;
   Table tables_[kChildKindCount];
+  uint64_t* seen_ = nullptr;             // one bit per file the re-read began with
+  size_t seenSpan_ = 0;                  // files covered by seen_
+  bool marksValid_ = false;              // no edit behind the index's back so far
+  uint16_t readCount_ = 0;               // the directory's readCount the marks belong to
+  int fileCategory_ = -1;                // the same-name category of the directory's files
   size_t fileCursor_ = 0;                // where the next file is looked for first
   uint32_t seenEdits_ = 0;               // the directory's childEdits the index reflects
   size_t counts_[kChildKindCount] = {};  // the vector sizes at seenEdits_

@@ -123,6 +123,7 @@ void PathAllDirItemInfo::rescan(DirReader& reader, const RefreshRequest& request
   for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
     fileEntry(reader, request.freezeAfter != 0, &known);
   }
+  sweepChildren(this, &known);
 }
 
 // ---- Entry creation.
@@ -241,17 +242,32 @@ bool unseen(const PathAllDirItemInfo* dir, const PathItemInfo* item) {
   return item->seenRead != dir->readCount;
 }
 
-// Entries leave in one pass: removing an entry calls out to nobody, so
-// the vector may be squeezed after the pass.
+// Takes the entry at index out when the re-read left it unseen; true then.
 template <typename T>
-void sweepEntries(PathAllDirItemInfo* dir, HostVec<T*>& items) {
+bool sweepEntryAt(PathAllDirItemInfo* dir, HostVec<T*>& items, size_t index) {
+  T* item = items[index];
+  if (item == nullptr || !unseen(dir, item)) return false;
+  items[index] = nullptr;
+  item->unlinkAndRelease();
+  return true;
+}
+
+// Entries leave in one pass: removing an entry calls out to nobody, so
+// the vector may be squeezed after the pass. The files the re-read marked
+// as seen are passed over without a visit.
+template <typename T>
+void sweepEntries(PathAllDirItemInfo* dir, HostVec<T*>& items, const ChildIndex* marks) {
   bool removed = false;
-  for (T*& item : items) {
-    if (item == nullptr || !unseen(dir, item)) continue;
-    T* gone = item;
-    item = nullptr;
-    gone->unlinkAndRelease();
-    removed = true;
+  size_t index = 0;
+  if (marks != nullptr) {
+    size_t span = marks->markedSpan() < items.size() ? marks->markedSpan() : items.size();
+    for (index = marks->nextUnmarked(0); index < span; index = marks->nextUnmarked(index + 1)) {
+      if (sweepEntryAt(dir, items, index)) removed = true;
+    }
+    index = span;
+  }
+  for (; index < items.size(); ++index) {
+    if (sweepEntryAt(dir, items, index)) removed = true;
   }
   if (!removed) return;
   items.squeeze(nullptr);
@@ -276,12 +292,12 @@ void sweepDirs(PathAllDirItemInfo* dir, HostVec<T*>& items) {
 
 }  // namespace
 
-void sweepChildren(PathAllDirItemInfo* dir) {
+void sweepChildren(PathAllDirItemInfo* dir, const ChildIndex* known) {
   dir->retain();  // disposals call listeners, which may drop the directory
-  sweepEntries(dir, dir->files);
+  sweepEntries(dir, dir->files, known != nullptr && known->marksHold() ? known : nullptr);
   sweepDirs(dir, dir->packageDirs);
   sweepDirs(dir, dir->classDirs);
-  sweepEntries(dir, dir->subDirs);
+  sweepEntries(dir, dir->subDirs, static_cast<const ChildIndex*>(nullptr));
   if (dir->privateDir != nullptr && unseen(dir, dir->privateDir)) {
     PathPrivateDirItemInfo* gone = dir->privateDir;
     dir->privateDir = nullptr;

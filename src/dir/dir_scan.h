@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+class ChildIndex;
 class PathAllDirItemInfo;
 class PathFileItemInfo;
 class PathItemInfo;
@@ -34,8 +35,10 @@ void markChildren(PathAllDirItemInfo* dir);
 // again.
 void noteSeen(PathItemInfo* item);
 // Takes out every child the re-read left unseen, entries in one pass, then
-// directories one by one (each is disposed, which calls listeners).
-void sweepChildren(PathAllDirItemInfo* dir);
+// directories one by one (each is disposed, which calls listeners). known,
+// the re-read's index, spares visits to the files it saw while its marks
+// hold.
+void sweepChildren(PathAllDirItemInfo* dir, const ChildIndex* known = nullptr);
 // A listed "file" turned out to be a directory: replace it by a
 // subdirectory entry of the same name.
 void convertFileToSubDir(PathFileItemInfo* file);

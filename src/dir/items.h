@@ -220,7 +220,8 @@ class PathAllDirItemInfo : public PathItemInfo {
 
   // Files the entries of a first listing.
   void populate(DirReader& reader, bool freeze);
-  // Files the entries of a new listing of a known directory.
+  // Files the entries of a new listing of a known directory, then takes
+  // out the children it no longer lists.
   void rescan(DirReader& reader, const RefreshRequest& request);
   // The directory leaves the tree: event 4, children disposed, unlinked.
   void dispose();

@@ -108,8 +108,7 @@ void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
   dir->fullName(name);
   DirReader reader;
   openListing(reader, dir->path, name);
-  dir->rescan(reader, request);
-  sweepChildren(dir);
+  dir->rescan(reader, request);  // files the listing, then sweeps what it left out
   if (dir->path->valid) dir->path->notifyListeners(kpEventDirReloaded, dir);
   dir->refreshState = settledState(request.freezeAfter != 0, reader);
 }
@@ -166,8 +165,42 @@ void refreshTree(PathAllDirItemInfo* dir, kpDirRefreshType type) {
                             static_cast<uint8_t>(pathDirPreFrozen(dir)), 1};
   dir->retain();
   refreshDir(dir, request);
-  if (dir->pathDir() != nullptr) dir->pathDir()->resortNewItems();
+  resortFiledItems(dir);
   dir->releaseRef();
+}
+
+void resortFiledItems(PathAllDirItemInfo* dir) {
+  PathDirItemInfo* top = dir->pathDir();
+  // Without a block of new items there is nothing to sort or free.
+  if (top != nullptr && top->newItems.begin() != nullptr) top->resortNewItems();
+}
+
+namespace {
+
+// Every line of a block whose size the compiler knows.
+template <size_t kSize>
+inline void prefetchLines(const void* block) {
+  const char* bytes = static_cast<const char*>(block);
+  for (size_t offset = 0; offset < kSize; offset += kCacheLineSize)
+    __builtin_prefetch(bytes + offset);
+  __builtin_prefetch(bytes + kSize - 1);
+}
+
+}  // namespace
+
+void prefetchRefreshes(const HostVec<PathDirItemInfo*>& dirs, size_t next) {
+  // Items first, further ahead: a name's address is read from its item
+  // once the item has arrived.
+  size_t item = next + kPrefetchDirsAhead;
+  if (item < dirs.size() && dirs[item] != nullptr) {
+    prefetchLines<sizeof(PathDirItemInfo)>(dirs[item]);
+  }
+  size_t named = item - 1;
+  if (named < dirs.size() && dirs[named] != nullptr && dirs[named]->fullNameText != nullptr) {
+    const char* name = dirs[named]->fullNameText;
+    __builtin_prefetch(name);
+    __builtin_prefetch(name + dirs[named]->fullNameLength);
+  }
 }
 
 void setChangedState(PathAllDirItemInfo* dir, RefreshState state) {

@@ -6,6 +6,7 @@
 
 #include "bxkpath.h"
 #include "dir/items.h"
+#include "host/host_vec.h"
 
 class PathAllDirItemInfo;
 class PathDirItemInfo;
@@ -63,5 +64,13 @@ void reloadRelativeDir(PathDirItemInfo* dir);
 RefreshState settledState(bool frozen, const DirReader& reader);
 // preFrozen of the directory's path directory.
 bool pathDirPreFrozen(const PathAllDirItemInfo* dir);
+// Sorts the entries the directory's path directory filed since the last
+// sort into their same-name lists; one that filed nothing is passed by.
+void resortFiledItems(PathAllDirItemInfo* dir);
+// Called before the path directory dirs[next - 1] of a list is refreshed:
+// asks the memory system for what refreshing the directories a few places
+// further will read, so that it arrives while the host answers for the
+// directories before them instead of after.
+void prefetchRefreshes(const HostVec<PathDirItemInfo*>& dirs, size_t next);
 
 #endif

@@ -19,7 +19,7 @@ void kpRefreshDirectory(kpDir dir, kpDirRefreshType type) {
     RefreshRequest request = {static_cast<uint32_t>(type),
                               static_cast<uint8_t>(pathDirPreFrozen(item)), 0};
     refreshDir(item, request);
-    if (item->pathDir() != nullptr) item->pathDir()->resortNewItems();
+    resortFiledItems(item);
   }
   if (path->valid) path->notifyListeners(kpEventRefreshEnd, item);
 }

@@ -74,6 +74,24 @@ constexpr size_t kNormalizeFailureTextRoom = 64;
 // many slots and stay at most half full.
 constexpr size_t kChildIndexMinSize = 8;
 constexpr size_t kChildTableMinSlots = 16;
+// A file a re-read's cursor does not find in place is first looked for
+// among the path's items of its name, up to this many of them, then at
+// most this many vector slots after the cursor and at the vector's end.
+constexpr size_t kNamesakeWalkLimit = 16;
+constexpr size_t kCursorScanLimit = 64;
+// A re-read of at least this many files keeps which of them it saw in a
+// bit array beside the vector, so that its sweep visits only the others.
+constexpr size_t kSeenMarksMinFiles = 64;
+// How far ahead of the cursor a re-read fetches the file items it will
+// compare next, and their name records.
+constexpr size_t kPrefetchItemsAhead = 8;
+constexpr size_t kPrefetchNamesAhead = 4;
+// The unit the memory system fetches in.
+constexpr size_t kCacheLineSize = 64;
+// A refresh of a list's path directories asks for the item of the
+// directory this many places after the next one, and for the name of the
+// one before that.
+constexpr size_t kPrefetchDirsAhead = 2;
 
 // Toolbox cache files: the longest file name a cache is written to (the
 // system's path limit), temporary names tried before a write gives up, and

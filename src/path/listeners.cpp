@@ -120,6 +120,7 @@ void kpRefreshAllDirectories(kpPath path, kpDirRefreshType type) {
   for (size_t i = 0; mgr->valid; ++i) {
     PathInfo* list = mgr->activeList();
     if (list == nullptr || i >= list->dirs.size()) break;
+    prefetchRefreshes(list->dirs, i + 1);
     refreshTree(list->dirs[i], type);
   }
   mgr->notifyListeners(kpEventRefreshEnd, mgr->nullDir());

@@ -3,6 +3,7 @@
 // directories at once, listings that fail, re-reads, conversions and names
 // too long to hold.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "host/limits.h"
 #include "path/path_mgr.h"
 #include "support/fake_host.h"
+#include "support/invariants.h"
 
 namespace {
 
@@ -563,6 +565,200 @@ INSTANTIATE_TEST_SUITE_P(Listings, SortedReRead, ::testing::ValuesIn(kReReadCase
                          [](const ::testing::TestParamInfo<ReReadCase>& info) {
                            return std::string(info.param.label);
                          });
+
+// Files of a large directory named by a prefix and a number, in byte order.
+Names numberedFiles(const char* prefix, int from, int to) {
+  Names names;
+  for (int i = from; i < to; ++i) {
+    char text[32];
+    snprintf(text, sizeof text, "%s%03d.k", prefix, i);
+    names.push_back(text);
+  }
+  return names;
+}
+
+// Successive re-reads of a directory large enough to keep its seen marks
+// beside the vector: whole stretches go, names come back, new names sort
+// between old ones (so later re-reads find them at the vector's end), and
+// names that many other directories carry come and go. After each re-read
+// the files are those a model gives (kept ones in place, new ones after
+// them in listing order), each kept file is the same item, and the
+// structures hold.
+TEST_F(Scan, SuccessiveReReadsOfALargeDirectoryKeepItsItemsAsAModelDoes) {
+  struct Round {
+    const char* label;
+    Names listing;
+  };
+  const Names base = numberedFiles("f", 0, 300);
+  auto without = [](Names names, int from, int to, int step) {
+    Names kept;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+      if (i < from || i >= to || (i - from) % step != 0) kept.push_back(names[i]);
+    }
+    return kept;
+  };
+  auto with = [](Names names, const Names& more) {
+    names.insert(names.end(), more.begin(), more.end());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const Names shared = numberedFiles("s", 0, 10);
+  const Names between = {"f100a.k", "f150a.k", "f200a.k"};
+  const Round rounds[] = {
+      {"unchanged", with(base, Names(shared.begin(), shared.begin() + 5))},
+      {"a long stretch goes", without(with(base, shared), 20, 120, 1)},
+      {"every seventh goes", without(without(with(base, shared), 20, 120, 1), 0, 300, 7)},
+      {"new names between old ones", with(without(base, 0, 300, 7), between)},
+      {"the new names are found at the end", with(without(base, 0, 300, 9), between)},
+      {"the stretch comes back", with(base, between)},
+      {"names shared with many directories come", with(with(base, between), shared)},
+      {"the first and last names go", without(without(with(base, shared), 299, 300, 1), 0, 1, 1)},
+  };
+
+  host().setAttributesByDefault(true);
+  kpPath path = makePath();
+  // More directories carry each shared name than a re-read walks.
+  for (int i = 0; i < 20; ++i) {
+    const std::string other = "/o" + std::to_string(i);
+    host().addDir(other);
+    for (const std::string& name : shared) host().addFile(other + "/" + name);
+    kpAddDir(path, other.c_str(), kpAddAtEnd);
+  }
+  host().addDir("/d");
+  Names model = with(base, Names(shared.begin(), shared.begin() + 5));
+  for (const std::string& name : model) host().addFile("/d/" + name);
+  kpDir d = kpAddDir(path, "/d", kpAddAtEnd);
+  ASSERT_EQ(fileEntries(d), model);
+
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.label);
+    std::map<std::string, PathFileItemInfo*> items;
+    for (const std::string& name : model) items[name] = d.get()->findFile(name.c_str());
+    for (const std::string& name : model) host().remove("/d/" + name);
+    for (const std::string& name : round.listing) host().addFile("/d/" + name);
+    Names next;
+    for (const std::string& name : model) {
+      if (std::find(round.listing.begin(), round.listing.end(), name) != round.listing.end()) {
+        next.push_back(name);
+      }
+    }
+    for (const std::string& name : round.listing) {
+      if (items.count(name) == 0) next.push_back(name);
+    }
+    model = next;
+
+    kpRefreshDirectory(d, kpRefreshForce);
+    EXPECT_EQ(fileEntries(d), model);
+    for (const std::string& name : model) {
+      if (items.count(name) != 0) {
+        EXPECT_EQ(d.get()->findFile(name.c_str()), items[name]) << name;
+      }
+    }
+    EXPECT_EQ(bxtest::checkPath(path), "");
+  }
+}
+
+// A listener that re-reads the directory again while a re-read of it is
+// half done: files the outer listing shows after that point are kept or
+// added as if the inner re-read had not happened, files the inner one
+// dropped come back new, and files both listings show keep their items.
+TEST_F(Scan, AReReadInsideAReReadOfALargeDirectoryKeepsWhatEitherSaw) {
+  host().setAttributesByDefault(true);
+  const Names low = numberedFiles("0", 0, 100);   // listed before the class directory
+  const Names high = numberedFiles("a", 0, 100);  // listed after it
+  const Names gone = numberedFiles("z", 0, 10);
+  host().addDir("/d");
+  for (const Names* part : {&low, &high, &gone}) {
+    for (const std::string& name : *part) host().addFile("/d/" + name);
+  }
+  kpPath path = makePath();
+  kpDir d = kpAddDir(path, "/d", kpAddAtEnd);
+  std::map<std::string, PathFileItemInfo*> items;
+  for (const std::string& name : fileEntries(d)) items[name] = d.get()->findFile(name.c_str());
+
+  // The outer listing: the z files go, a class directory comes between the
+  // two halves.
+  for (const Names* part : {&low, &high, &gone}) {
+    for (const std::string& name : *part) host().remove("/d/" + name);
+  }
+  for (const std::string& name : low) host().addFile("/d/" + name);
+  host().addDir("/d/@C");
+  for (const std::string& name : high) host().addFile("/d/" + name);
+  bool nested = false;
+  host().onEvent(kpEventDirAdded, [&](const bxtest::EventRecord&, const kpDir&) {
+    if (nested) return;
+    nested = true;
+    host().remove("/d/0050.k");
+    host().remove("/d/a050.k");
+    kpRefreshDirectory(d, kpRefreshForce);
+  });
+  kpRefreshDirectory(d, kpRefreshForce);
+  ASSERT_TRUE(nested);
+
+  Names expected;
+  for (const Names* part : {&low, &high}) {
+    for (const std::string& name : *part) {
+      if (name != "0050.k" && name != "a050.k") expected.push_back(name);
+    }
+  }
+  expected.push_back("a050.k");  // the outer listing still shows it
+  EXPECT_EQ(fileEntries(d), expected);
+  for (const std::string& name : expected) {
+    if (name != "a050.k") {
+      EXPECT_EQ(d.get()->findFile(name.c_str()), items[name]) << name;
+    }
+  }
+  EXPECT_EQ(classDirEntries(d), Names{"C"});
+  EXPECT_EQ(bxtest::checkPath(path), "");
+}
+
+// A search run by a listener while a re-read of a large directory is half
+// done finds that an entry the re-read already saw is a directory, and
+// replaces it: files after it move up in the vector. The re-read still
+// drops exactly the files its listing left out.
+TEST_F(Scan, AFileReplacedBySearchDuringAReReadOfALargeDirectoryStillGoesByTheListing) {
+  const Names low = numberedFiles("0", 0, 100);   // listed before the class directory
+  const Names high = numberedFiles("a", 0, 100);  // listed after it
+  host().addDir("/d");
+  for (const std::string& name : low) {
+    if (name == "0010.k") {
+      host().addDirListedAsFile("/d/" + name);
+    } else {
+      host().addFile("/d/" + name);
+    }
+  }
+  for (const std::string& name : high) host().addFile("/d/" + name);
+  kpPath path = makePath();
+  kpDir d = kpAddDir(path, "/d", kpAddAtEnd);
+  ASSERT_NE(d.get()->findFile("0010.k"), nullptr);
+
+  // The outer listing leaves out 0020.k, which the replacement moves into
+  // the slot of a file the re-read has seen.
+  host().remove("/d/0020.k");
+  for (const std::string& name : high) host().remove("/d/" + name);
+  host().addDir("/d/@C");
+  for (const std::string& name : high) host().addFile("/d/" + name);
+  bool searched = false;
+  host().onEvent(kpEventDirAdded, [&](const bxtest::EventRecord&, const kpDir&) {
+    if (searched) return;
+    searched = true;
+    const char* extensions[] = {"k", nullptr};
+    kpDir found;
+    char full[kFullNameBufferSize];
+    kpFindFirstFileInAll(path, "0010", extensions, kpNoReadCheck, &found, full);
+  });
+  kpRefreshDirectory(d, kpRefreshForce);
+  ASSERT_TRUE(searched);
+
+  Names expected;
+  for (const std::string& name : low) {
+    if (name != "0010.k" && name != "0020.k") expected.push_back(name);
+  }
+  expected.insert(expected.end(), high.begin(), high.end());
+  EXPECT_EQ(fileEntries(d), expected);
+  EXPECT_EQ(subDirEntries(d), Names{"0010"});  // of the base name
+  EXPECT_EQ(bxtest::checkPath(path), "");
+}
 
 TEST_F(Scan, AReReadKeepsEachEntrysConfirmationAndNewPrivateFilesAreNoClasses) {
   host().addTree({"/a/f.k", "/a/private/p.k"});
