@@ -5,6 +5,8 @@ set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Absolute, since each target runs from inside the work directory.
+build=$(cd "$build" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -16,7 +18,7 @@ for target in fuzz_strings fuzz_cache_load fuzz_stateful; do
   mkdir -p "$work/$target"
   cp -r "$root/fuzz/corpus/$corpus_name/." "$work/$target/" 2>/dev/null || true
   echo "== $target for ${seconds}s"
-  if ! (cd "$work" && "$OLDPWD/$exe" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! (cd "$work" && "$exe" -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$work/$target-" "$work/$target" 2>"$work/$target.log"); then
     tail -n 60 "$work/$target.log"
     status=1
