@@ -76,6 +76,52 @@ TEST(PosixListing, NamesThatAllShareAPrefixStillSortByTheirTails) {
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(listed[i].name, names[i]) << i;
 }
 
+// Thousands of names in groups that share whole eight-byte chunks (and
+// chunks cut short by the end of a name), made in a shuffled order: every
+// name in byte order, each with its own attribute.
+TEST(PosixListing, ManyNamesSharingWholeChunksSortInByteOrder) {
+  bxtest::TempDir t;
+  const std::vector<std::string> heads = {"",
+                                          "a",
+                                          "abcdefg",
+                                          "abcdefgh",
+                                          "abcdefghi",
+                                          "abcdefghijklmnop",
+                                          "abcdefghijklmnopq",
+                                          "abcdefgh\x01",
+                                          "abcdefgh\xff",
+                                          "ABCDEFGH",
+                                          "zzzzzzzzzzzzzzzzzzzzzzzz"};
+  std::vector<std::string> names;
+  for (const std::string& head : heads) {
+    for (int i = 0; i < 150; ++i) names.push_back(head + std::to_string(i * 37 % 1009));
+  }
+  for (int i = 0; i < 40; ++i) names.push_back(std::string(200 + i, 'q'));
+  uint32_t state = 12345;  // a fixed shuffle: the same test every run
+  for (size_t i = names.size(); i > 1; --i) {
+    state = state * 1103515245u + 12345u;
+    std::swap(names[i - 1], names[(state >> 8) % i]);
+  }
+  std::vector<Listed> expected;
+  for (size_t i = 0; i < names.size(); ++i) {
+    bool dir = i % 37 == 0;
+    if (dir) {
+      t.makeDir(names[i]);
+    } else {
+      t.makeFile(names[i]);
+    }
+    expected.push_back({names[i], dir ? kDir : kFile});
+  }
+  std::sort(expected.begin(), expected.end(),
+            [](const Listed& a, const Listed& b) { return a.name < b.name; });
+  std::vector<Listed> listed = listDirectory(t.path());
+  ASSERT_EQ(listed.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(listed[i].name, expected[i].name) << i;
+    EXPECT_EQ(listed[i].attribute, expected[i].attribute) << expected[i].name;
+  }
+}
+
 TEST(PosixListing, OnlyAFailureIsNullAndMissingNamesSayNothing) {
   bxtools::installAdapter();
   collectedMessages().clear();  // what earlier tests of this process left

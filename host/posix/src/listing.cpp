@@ -37,17 +37,26 @@ struct IndexEntry {
 
 constexpr size_t kKeyBytes = sizeof(uint64_t);
 
-// Bytes from..from+8 of the name, zero-filled past its end.
-uint64_t keyAt(const char* name, size_t length, size_t from) {
+// Bytes from..from+8 of the name, zero-filled past its end. The name lies
+// in a buffer whose bytes up to end may all be read.
+uint64_t keyAt(const char* name, size_t length, size_t from, const char* end) {
   uint64_t key = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   if (from >= length) return 0;
+  size_t left = length - from;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (name + from + kKeyBytes <= end) {
+    // One load, and the bytes past the name's end cleared.
+    memcpy(&key, name + from, kKeyBytes);
+    key = __builtin_bswap64(key);
+    return left >= kKeyBytes ? key : key & ~(~uint64_t{0} >> (8 * left));
+  }
   // The bytes there are, zero-filled to eight, read as one number.
   unsigned char bytes[kKeyBytes] = {};
-  memcpy(bytes, name + from, std::min(kKeyBytes, length - from));
+  memcpy(bytes, name + from, std::min(kKeyBytes, left));
   memcpy(&key, bytes, kKeyBytes);
   return __builtin_bswap64(key);
 #else
+  (void)end;
   for (size_t i = from; i < from + kKeyBytes; ++i) {
     key <<= 8;
     if (i < length) key |= static_cast<unsigned char>(name[i]);
@@ -62,16 +71,17 @@ uint64_t keyAt(const char* name, size_t length, size_t from) {
 // the end of its name, so a run of such keys is one name (a directory
 // never lists a name twice) and needs no further step. Names of at most
 // 255 bytes nest at most 32 steps deep.
-void sortByChunks(IndexEntry* first, IndexEntry* last, size_t from, const char* names) {
+void sortByChunks(IndexEntry* first, IndexEntry* last, size_t from, const char* names,
+                  const char* namesEnd) {
   std::sort(first, last, [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
   while (first != last) {
     IndexEntry* run = first + 1;
     while (run != last && run->key == first->key) ++run;
     if (run - first > 1 && (first->key & 0xff) != 0) {
       for (IndexEntry* e = first; e != run; ++e) {
-        e->key = keyAt(names + e->offset, e->length, from + kKeyBytes);
+        e->key = keyAt(names + e->offset, e->length, from + kKeyBytes, namesEnd);
       }
-      sortByChunks(first, run, from + kKeyBytes, names);
+      sortByChunks(first, run, from + kKeyBytes, names, namesEnd);
     }
     first = run;
   }
@@ -118,10 +128,11 @@ class ListingBuilder {
   // when attributes is not null and there are names, the attribute array.
   // Null when memory runs out.
   char* finish(unsigned short** attributes) {
+    const char* namesEnd = names_ + namesUsed_;
     for (size_t i = 0; i < count_; ++i) {
-      index_[i].key = keyAt(names_ + index_[i].offset, index_[i].length, shared_);
+      index_[i].key = keyAt(names_ + index_[i].offset, index_[i].length, shared_, namesEnd);
     }
-    sortByChunks(index_, index_ + count_, shared_, names_);
+    sortByChunks(index_, index_ + count_, shared_, names_, namesEnd);
     char* listing = static_cast<char*>(allocate(namesUsed_ + 1));
     if (listing == nullptr) return nullptr;
     unsigned short* words = nullptr;
