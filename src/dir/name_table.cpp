@@ -15,7 +15,7 @@ bool fits(uint64_t count, uint32_t capacity) {
   return count * kNameTableLoadDenominator <= uint64_t{capacity} * kNameTableLoadNumerator;
 }
 
-// Asks the system to back the large pages that lie wholly inside a big
+// Asks the system to back the large pages lying wholly inside a big
 // table's block with large pages (a hint only). Probes land at random
 // slots: with small pages nearly every probe of a table of millions of
 // slots misses the address-translation cache, and filling the table in
@@ -40,7 +40,10 @@ bool NameTable::allocate(uint32_t groupCount) {
   if (block == nullptr) return false;
   uintptr_t line = (reinterpret_cast<uintptr_t>(block) + kNameTableGroupBytes - 1) &
                    ~uintptr_t{kNameTableGroupBytes - 1};
-  adviseLargePages(block, bytes);
+  // A table that stays in the cache gains nothing from large pages.
+  if (uint64_t{groupCount} * kNameTableGroupSlots >= kNameTableWarmMinCapacity) {
+    adviseLargePages(block, bytes);
+  }
   block_ = block;
   groups_ = reinterpret_cast<Group*>(line);
   groupCount_ = groupCount;
