@@ -43,8 +43,9 @@ class NameTable {
   // of an absent key in a table filled up to three quarters runs over
   // several slots, often past the end of its home line.
   //
-  // Always inlined: a call that is not would count as one without effect
-  // and be dropped as dead code.
+  // Always inlined: a call left out of line is taken by the compiler's
+  // side-effect analysis for one without effect and dropped, prefetches
+  // and all (seen with two prefetches in the body).
   __attribute__((always_inline)) void prefetch(uint32_t hash) const {
     // Without a branch (a guarded prefetch can be optimised away): an
     // empty table has slot 0, and a prefetch of any address (one line past
