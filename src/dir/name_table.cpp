@@ -1,6 +1,7 @@
 #include "dir/name_table.h"
 
 #include <string.h>
+#include <sys/mman.h>
 
 #include "dir/name_info.h"
 #include "host/host.h"
@@ -14,6 +15,23 @@ bool fits(uint64_t count, uint32_t capacity) {
   return count * kNameTableLoadDenominator <= uint64_t{capacity} * kNameTableLoadNumerator;
 }
 
+// Asks the system to back the large pages lying wholly inside a big
+// table's block with large pages (a hint only). Probes land at random
+// slots: with small pages nearly every probe of a table of millions of
+// slots misses the address-translation cache, and filling the table in
+// faults in each small page on its own.
+void adviseLargePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kPage = kNameTableLargePageBytes;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 bool NameTable::allocate(uint32_t groupCount) {
@@ -22,6 +40,10 @@ bool NameTable::allocate(uint32_t groupCount) {
   if (block == nullptr) return false;
   uintptr_t line = (reinterpret_cast<uintptr_t>(block) + kNameTableGroupBytes - 1) &
                    ~uintptr_t{kNameTableGroupBytes - 1};
+  // A table that stays in the cache gains nothing from large pages.
+  if (uint64_t{groupCount} * kNameTableGroupSlots >= kNameTableWarmMinCapacity) {
+    adviseLargePages(block, bytes);
+  }
   block_ = block;
   groups_ = reinterpret_cast<Group*>(line);
   groupCount_ = groupCount;

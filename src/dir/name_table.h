@@ -38,12 +38,21 @@ class NameTable {
     uint32_t slot = slotOf(key, hash, vacant);
     return slot < capacity_ ? recordAt(slot) : nullptr;
   }
-  // Starts bringing the line a key of this hash is probed from into the
-  // cache (a hint only).
-  void prefetch(uint32_t hash) const {
+  // Starts bringing the lines a key of this hash is probed from into the
+  // cache (a hint only): its home line and the next one, since the probe
+  // of an absent key in a table filled up to three quarters runs over
+  // several slots, often past the end of its home line.
+  //
+  // Always inlined: a call left out of line is taken by the compiler's
+  // side-effect analysis for one without effect and dropped, prefetches
+  // and all (seen with two prefetches in the body).
+  __attribute__((always_inline)) void prefetch(uint32_t hash) const {
     // Without a branch (a guarded prefetch can be optimised away): an
-    // empty table has slot 0, and a prefetch of any address is harmless.
-    __builtin_prefetch(groups_ + home(hash) / kNameTableGroupSlots);
+    // empty table has slot 0, and a prefetch of any address (one line past
+    // the last group included) is harmless.
+    uintptr_t line = reinterpret_cast<uintptr_t>(groups_ + home(hash) / kNameTableGroupSlots);
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+    __builtin_prefetch(reinterpret_cast<const void*>(line + sizeof(Group)));
   }
   // Whether the slots are too many to stay in the cache, so that warming
   // them ahead of a probe pays.

@@ -38,6 +38,9 @@ constexpr uint64_t kNameTableLoadDenominator = 4;
 // From this many slots on (about 13 bytes each) the table is taken to
 // outgrow the cache: filing then warms slots ahead of their probes.
 constexpr uint32_t kNameTableWarmMinCapacity = 1u << 19;
+// The size of the large pages a name table asks for, for those of them
+// that lie wholly inside its block.
+constexpr size_t kNameTableLargePageBytes = size_t{2} << 20;
 // Filing a listing warms the name-table slots of the entries this many
 // places ahead of the one being filed.
 constexpr size_t kListingWarmDistance = 4;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dir/name_info.h"
+#include "host/limits.h"
 #include "host/string_hash_table.h"
 
 namespace {
@@ -94,6 +95,35 @@ TEST(NameTable, AnEmptyOrUnsetTableFindsAndErasesNothing) {
   EXPECT_EQ(table.findHashed(nullptr, 0), nullptr);
   table.erase(nullptr);
   EXPECT_EQ(table.count(), 0u);
+}
+
+// A table grown past the size from which it asks for large pages and is
+// warmed ahead of probes keeps every record where a probe finds it, and
+// warming any hash, of a record or not, changes nothing.
+TEST(NameTable, ATableGrownPastTheCacheSizeHoldsItsRecords) {
+  NameTable table;
+  ASSERT_TRUE(table.init(1));
+  std::map<std::string, PathNameInfo*> filed;
+  int poolSize = 0;
+  while (table.capacity() < kNameTableWarmMinCapacity || poolSize % 1000 != 0) {
+    std::string key = "n" + std::to_string(poolSize++);
+    PathNameInfo* record = makeRecord(key);
+    ASSERT_TRUE(table.insertAbsent(record, hashOf(key)));
+    filed[key] = record;
+  }
+  ASSERT_TRUE(table.outgrowsCache());
+  for (int i = 0; i < poolSize + 1000; ++i) table.prefetch(hashOf("n" + std::to_string(i)));
+  table.prefetch(0);
+  table.prefetch(UINT32_MAX);
+  expectHolds(table, filed, poolSize + 1000);
+  for (int i = 0; i < poolSize; i += 3) {
+    std::string key = "n" + std::to_string(i);
+    table.erase(key.c_str());
+    delete filed[key];
+    filed.erase(key);
+  }
+  expectHolds(table, filed, poolSize);
+  for (auto& entry : filed) delete entry.second;
 }
 
 }  // namespace
