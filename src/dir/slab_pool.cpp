@@ -37,8 +37,16 @@ char* SlabPool::slotAt(Slab* slab, uint32_t index) const {
   return reinterpret_cast<char*>(slab) + slotsOffset_ + size_t{index} * slotSize_;
 }
 
+uint32_t SlabPool::indexOf(Slab* slab, const void* slot) const {
+  return static_cast<uint32_t>((addressOf(slot) - addressOf(slotAt(slab, 0))) / slotSize_);
+}
+
 uint64_t* SlabPool::mapOf(Slab* slab) const {
   return reinterpret_cast<uint64_t*>(reinterpret_cast<char*>(slab) + kHeaderBytes);
+}
+
+bool SlabPool::isLive(Slab* slab, uint32_t index) const {
+  return (mapOf(slab)[index / 64] & (uint64_t{1} << (index % 64))) != 0;
 }
 
 SlabPool::Slab* SlabPool::slabOf(const void* slot) const {
@@ -162,12 +170,9 @@ void* SlabPool::allocate() {
 bool SlabPool::release(void* slot) {
   Slab* slab = slot != nullptr ? slabOf(slot) : nullptr;
   if (slab == nullptr) return false;
-  uint32_t index =
-      static_cast<uint32_t>((addressOf(slot) - addressOf(slotAt(slab, 0))) / slotSize_);
-  uint64_t bit = uint64_t{1} << (index % 64);
-  uint64_t& word = mapOf(slab)[index / 64];
-  if ((word & bit) == 0) return false;
-  word &= ~bit;
+  uint32_t index = indexOf(slab, slot);
+  if (!isLive(slab, index)) return false;
+  mapOf(slab)[index / 64] &= ~(uint64_t{1} << (index % 64));
   --slab->live;
   --live_;
   if (slab->live == 0) {
@@ -183,10 +188,7 @@ bool SlabPool::release(void* slot) {
 
 bool SlabPool::holds(const void* slot) const {
   Slab* slab = slabOf(slot);
-  if (slab == nullptr) return false;
-  uint32_t index =
-      static_cast<uint32_t>((addressOf(slot) - addressOf(slotAt(slab, 0))) / slotSize_);
-  return (mapOf(slab)[index / 64] & (uint64_t{1} << (index % 64))) != 0;
+  return slab != nullptr && isLive(slab, indexOf(slab, slot));
 }
 
 const char* SlabPool::accountingProblem() const {
@@ -207,9 +209,7 @@ const char* SlabPool::accountingProblem() const {
     for (uint32_t next = slab->freeHead; next != 0; ++released) {
       uint32_t index = next - 1;
       if (index >= slab->fresh || released > slab->fresh) return "a free chain leaves its block";
-      if ((mapOf(slab)[index / 64] & (uint64_t{1} << (index % 64))) != 0) {
-        return "a live slot is on the free chain";
-      }
+      if (isLive(slab, index)) return "a live slot is on the free chain";
       char* slot = slotAt(slab, index);
       SLAB_UNPOISON(slot, sizeof next);
       memcpy(&next, slot, sizeof next);

@@ -54,6 +54,8 @@ class SlabPool {
     return slots;
   }
   char* slotAt(Slab* slab, uint32_t index) const;
+  uint32_t indexOf(Slab* slab, const void* slot) const;
+  bool isLive(Slab* slab, uint32_t index) const;
   uint64_t* mapOf(Slab* slab) const;
   Slab* slabOf(const void* slot) const;
   Slab* newSlab();
