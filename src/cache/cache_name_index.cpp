@@ -7,25 +7,15 @@
 
 namespace {
 
-unsigned char foldAscii(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-// FNV-1a with a final mix, over the bytes as they are or ASCII-folded (the
-// folding compareNames does), so that names equal under the table's rule
-// hash alike.
+// The library's string hash over the bytes as they are or ASCII-folded
+// (the folding compareNames does), so that names equal under the table's
+// rule hash alike.
 uint32_t nameHash(const char* text, bool exact) {
-  uint32_t hash = 2166136261u;
+  uint32_t hash = kHashStart;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    hash ^= exact ? *p : foldAscii(*p);
-    hash *= 16777619u;
+    hash = hashStep(hash, exact ? *p : foldAscii(*p));
   }
-  hash ^= hash >> 16;
-  hash *= 0x85ebca6bu;
-  hash ^= hash >> 13;
-  hash *= 0xc2b2ae35u;
-  hash ^= hash >> 16;
-  return hash;
+  return hashFinish(hash);
 }
 
 enum class Match { Different, SameIgnoringCase, Identical };

@@ -4,8 +4,7 @@
 size_t lowerCopyHashed(const char* text, char* out, size_t room, uint32_t* hash) {
   uint32_t h = kHashStart;
   for (size_t i = 0; i < room; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    char c = foldAscii(text[i]);
     out[i] = c;
     if (c == '\0') {
       *hash = i == 0 ? 0 : hashFinish(h);
@@ -27,8 +26,7 @@ uint32_t hashLowerBaseName(const char* text, size_t room, size_t* length) {
       dot = i;
       atDot = h;
     }
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    h = hashStep(h, static_cast<unsigned char>(c));
+    h = hashStep(h, static_cast<unsigned char>(foldAscii(c)));
   }
   *length = i;
   if (dot != 0) return hashFinish(atDot);

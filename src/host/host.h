@@ -68,6 +68,13 @@ uint32_t hashLowerBaseName(const char* text, size_t room, size_t* length);
 uint32_t nextQuasiPrime(uint32_t n, int direction);
 
 // ---- Text.
+// An ASCII capital as its small letter; every other byte as it is.
+inline char foldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline unsigned char foldAscii(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
 void lowerCaseInPlace(char* text);
 bool isSevenBitString(const char* text, size_t length);
 // Byte index of the last '/' that is a whole character, or SIZE_MAX.

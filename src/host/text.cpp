@@ -6,9 +6,7 @@
 
 void lowerCaseInPlace(char* text) {
   if (text == nullptr) return;
-  for (char* p = text; *p; ++p) {
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
-  }
+  for (char* p = text; *p; ++p) *p = foldAscii(*p);
 }
 
 bool isSevenBitString(const char* text, size_t length) {

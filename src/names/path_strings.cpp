@@ -13,10 +13,6 @@ namespace {
 
 const char* currentPathname = nullptr;
 
-unsigned char foldAscii(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
 // strncmp / strncasecmp over at most n bytes; case folding is ASCII only so
 // that the result does not depend on the process locale.
 int compareBounded(const char* a, const char* b, size_t n, bool caseSensitive) {

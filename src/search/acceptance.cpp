@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "host/host.h"
 #include "host/limits.h"
 #include "names/path_strings.h"
 #include "path/path_mgr.h"
@@ -17,8 +18,6 @@ bool isPrefixChar(char c) { return c == '@' || c == '+'; }
 
 // The one path-name separator.
 bool isSeparator(char c) { return c == '/'; }
-
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameChar(char a, char b, bool exact) { return exact ? a == b : foldAscii(a) == foldAscii(b); }
 

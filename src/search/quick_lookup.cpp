@@ -28,8 +28,6 @@ namespace {
 // separator ('.' and '/' differ only in the lowest bit).
 bool cutsName(char c) { return (c | 1) == '/'; }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The searched name as the general search cuts it, in a buffer of its own
 // with two NULs behind it. A name without '.', '/' or a leading prefix
 // character is its own base name: the scan that copies it also lower-cases
