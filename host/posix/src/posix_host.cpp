@@ -7,4 +7,8 @@
 #include "file_tests.cpp"
 #include "install.cpp"
 #include "listing.cpp"
+#include "live_api.cpp"
+#include "live_events.cpp"
+#include "live_fs_kind.cpp"
+#include "live_watches.cpp"
 #include "warnings.cpp"

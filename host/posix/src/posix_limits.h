@@ -31,6 +31,12 @@ constexpr size_t kQuotedNameCutLength = 1276;
 // Formatted warning texts.
 constexpr size_t kWarningBufferSize = 4096;
 
+// The live mode reads change events in blocks of this size; it holds at
+// least one event with the longest name.
+constexpr size_t kLiveEventBufferBytes = 64 * 1024;
+// At most this many live paths at once (one listener registration each).
+constexpr size_t kMaxLivePaths = 64;
+
 }  // namespace bxposix
 
 #endif

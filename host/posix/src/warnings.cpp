@@ -68,4 +68,6 @@ void warnCyclicLink(const char* dirName, const char* entryName) {
   send(text);
 }
 
+void sendWarning(const char* text) { send(text); }
+
 }  // namespace bxposix

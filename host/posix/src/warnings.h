@@ -12,6 +12,8 @@ void warnCannotRead(const char* dirName, int error);
 void warnCannotExamine(const char* dirName, const char* entryName, int error);
 // "<dir>/<entry> is a link to a directory already being read; skipped"
 void warnCyclicLink(const char* dirName, const char* entryName);
+// Any other text, as it stands.
+void sendWarning(const char* text);
 
 }  // namespace bxposix
 

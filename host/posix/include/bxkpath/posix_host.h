@@ -117,4 +117,63 @@ BXKPATH_POSIX_API unsigned short kpPosixEntryAttribute(int dirFd, const char* en
 /// a first code line that starts beyond them does not count.
 BXKPATH_POSIX_API bool kpPosixIsClassFile(const char* fullName);
 
+// Live paths: the event-backed mode (Linux inotify; docs/live-paths.md).
+
+/// Why a directory of a live path is polled with `stat` instead of being
+/// answered from change events; the indexes of kpPosixLiveStatus::polled.
+enum kpPosixPollReason {
+  kpPosixPolledWatchLimit = 0,  ///< the kernel's watch limit was reached (ENOSPC)
+  kpPosixPolledNoMemory = 1,    ///< the kernel had no memory for the watch (ENOMEM)
+  kpPosixPolledRemote = 2,      ///< NFS, SMB/CIFS, FUSE, 9p, overlay and similar file systems
+  kpPosixPolledSpecial = 3,     ///< proc, sysfs and other special file systems
+  kpPosixPolledLinked = 4,      ///< its name passes through a symbolic link that is not watched
+  kpPosixPolledMissing = 5,     ///< the directory does not exist at the moment
+  kpPosixPolledRefused = 6,     ///< any other refusal of the watch (permission denied...)
+  kpPosixPollReasonCount = 7
+};
+
+/// What kpPosixLiveGetStatus() reports.
+struct kpPosixLiveStatus {
+  bool active;                                     ///< change events are being read
+  unsigned long watched;                           ///< directories answered from events
+  unsigned long polled[kpPosixPollReasonCount];    ///< directories polled, by reason
+  unsigned long long overflows;                    ///< queue overflows and read errors seen
+  unsigned long long mountChanges;                 ///< changes of the mount table seen
+  unsigned long long rechecks;                     ///< directories checked again after a loss
+};
+
+/// kpPosixLiveStart() flag: also follow program files (`.k`, `.p`) edited in
+/// place: each close after writing or change of attributes is reported
+/// through kpSetFullnameChanged(), and the file's time stamp is answered
+/// without a `stat` until it changes.
+#define KP_POSIX_LIVE_FILES 0x1u
+
+/// Turns the event-backed mode on for `path`: installs on it a
+/// readDirectory and a modificationTime callback that watch every directory
+/// they see, and a listener that, at the start of every refresh, reads all
+/// pending change events and marks the directories they concern changed
+/// (kpSetDirChanged()). A watched directory without events then answers its
+/// time stamp with no system call. Directories that cannot be watched are
+/// polled as before, each for itself (kpPosixLiveGetStatus()); after a
+/// refresh that changed their numbers, one warning says how many and why.
+/// Lost events (queue overflow, a mount change, a watched directory removed,
+/// moved or unmounted) make the directories concerned be checked again.
+/// Returns false, leaving the path polled, where change events are not
+/// available (not Linux, or no inotify instance can be made).
+BXKPATH_POSIX_API bool kpPosixLiveStart(kpPath path, unsigned flags);
+/// Turns the mode off for `path` after a last reading of the events: the
+/// plain POSIX callbacks are installed on it again and its listener is
+/// cancelled. When no live path is left the watches are released.
+BXKPATH_POSIX_API void kpPosixLiveStop(kpPath path);
+/// Reads the pending events now and marks what they concern on every live
+/// path; true when some directory of a live path was marked. A refresh does
+/// this by itself first.
+BXKPATH_POSIX_API bool kpPosixLiveSync(void);
+/// A descriptor that becomes readable (poll, select, epoll) when events are
+/// waiting or the mount table changed; -1 when no path is live.
+BXKPATH_POSIX_API int kpPosixLiveDescriptor(void);
+/// The counts of watched and polled directories; all zero when no path is
+/// live.
+BXKPATH_POSIX_API void kpPosixLiveGetStatus(kpPosixLiveStatus* status);
+
 #endif

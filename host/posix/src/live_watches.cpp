@@ -1,0 +1,368 @@
+// The live mode's table of directories: watching, looking at a directory,
+// and the time stamps answered from the table.
+#if defined(__linux__)
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/epoll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "live_fs_kind.h"
+#include "live_host.h"
+#include "posix_limits.h"
+#include "warnings.h"
+
+namespace bxposix {
+
+namespace {
+
+// Directory-entry events and the directory's own end; no open, access or
+// write events of the files inside.
+constexpr uint32_t kDirEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+// Added when program files are followed: written and closed, or attributes
+// changed (touch, chmod).
+constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_ATTRIB;
+
+const char* const kMountTable = "/proc/self/mountinfo";
+
+int statRetrying(const char* name, struct stat* st) {
+  int result;
+  int interrupted = 0;
+  do {
+    result = stat(name, st);
+  } while (result != 0 && errno == EINTR && ++interrupted <= kMaxInterruptedRetries);
+  return result;
+}
+
+DirIdentity identityOf(const struct stat& st) {
+  DirIdentity id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.modified = st.st_mtim;
+  id.changed = st.st_ctim;
+  id.exists = true;
+  return id;
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::string parentOf(const std::string& name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : name.substr(0, slash);
+}
+
+}  // namespace
+
+bool isProgramFileName(const std::string& name) {
+  size_t n = name.size();
+  return n >= 3 && name[n - 2] == '.' && (name[n - 1] == 'k' || name[n - 1] == 'p');
+}
+
+bool DirIdentity::operator==(const DirIdentity& o) const {
+  if (exists != o.exists) return false;
+  if (!exists) return true;
+  return device == o.device && inode == o.inode && sameTime(modified, o.modified) &&
+         sameTime(changed, o.changed);
+}
+
+LiveHost& LiveHost::instance() {
+  // Never destroyed: paths may still be torn down at exit.
+  static LiveHost* host = new LiveHost();
+  return *host;
+}
+
+bool LiveHost::open() {
+  if (queueFd_ >= 0) return true;
+  queueFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (queueFd_ < 0) return false;
+  // A mount or unmount anywhere shows as a priority event on the mount
+  // table; a directory mounted over sends no inotify event of its own.
+  mountsFd_ = ::open(kMountTable, O_RDONLY | O_CLOEXEC);
+  if (mountsFd_ >= 0) {
+    struct pollfd p = {mountsFd_, POLLPRI, 0};
+    poll(&p, 1, 0);  // takes the current table as seen
+  }
+  return true;
+}
+
+void LiveHost::close() {
+  for (int fd : {waitFd_, waitMountsFd_, mountsFd_, queueFd_}) {
+    if (fd >= 0) ::close(fd);
+  }
+  waitFd_ = waitMountsFd_ = mountsFd_ = queueFd_ = -1;
+  dirs_.clear();
+  namesOfWatch_.clear();
+  retired_.clear();
+  files_.clear();
+  followFiles_ = false;
+  memset(counts_, 0, sizeof counts_);
+  memset(warned_, 0, sizeof warned_);
+}
+
+int LiveHost::waitDescriptor() {
+  if (queueFd_ < 0) return -1;
+  if (waitFd_ >= 0) return waitFd_;
+  waitFd_ = epoll_create1(EPOLL_CLOEXEC);
+  if (waitFd_ < 0) return queueFd_;
+  struct epoll_event ev;
+  memset(&ev, 0, sizeof ev);
+  ev.events = EPOLLIN;
+  ev.data.fd = queueFd_;
+  epoll_ctl(waitFd_, EPOLL_CTL_ADD, queueFd_, &ev);
+  // A view of the mount table of its own, so that waiting on it does not
+  // take the drain's notice of a mount change.
+  waitMountsFd_ = ::open(kMountTable, O_RDONLY | O_CLOEXEC);
+  if (waitMountsFd_ >= 0) {
+    ev.events = EPOLLPRI;
+    ev.data.fd = waitMountsFd_;
+    epoll_ctl(waitFd_, EPOLL_CTL_ADD, waitMountsFd_, &ev);
+  }
+  return waitFd_;
+}
+
+void LiveHost::followFiles() {
+  if (followFiles_) return;
+  followFiles_ = true;
+  // Watches made so far get the file events too: adding a watch again for
+  // the same directory replaces its mask and keeps its number.
+  for (auto& d : dirs_) {
+    if (d.second.state == kWatchedState) look(d.first, d.second);
+  }
+}
+
+DirEntry& LiveHost::entryFor(const std::string& name) {
+  auto found = dirs_.find(name);
+  if (found != dirs_.end()) return found->second;
+  DirEntry& e = dirs_[name];
+  ++counts_[e.state];
+  return e;
+}
+
+void LiveHost::setState(DirEntry& e, int state) {
+  int from = e.state == kWatchedState ? kpPosixPollReasonCount : e.state;
+  int to = state == kWatchedState ? kpPosixPollReasonCount : state;
+  --counts_[from];
+  ++counts_[to];
+  e.state = state;
+}
+
+void LiveHost::bindWatch(const std::string& name, DirEntry& e, int wd) {
+  if (e.wd == wd) return;
+  unbindWatch(name, e);
+  e.wd = wd;
+  namesOfWatch_[wd].push_back(name);
+  retired_.erase(wd);
+}
+
+void LiveHost::unbindWatch(const std::string& name, DirEntry& e) {
+  if (e.wd < 0) return;
+  auto found = namesOfWatch_.find(e.wd);
+  if (found != namesOfWatch_.end()) {
+    std::vector<std::string>& names = found->second;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) {
+        names.erase(names.begin() + static_cast<long>(i));
+        break;
+      }
+    }
+    if (names.empty()) {
+      // No name leads to that watch any more (the directory moved away):
+      // release it; its last event (IN_IGNORED) is then expected.
+      namesOfWatch_.erase(found);
+      inotify_rm_watch(queueFd_, e.wd);
+      retired_.insert(e.wd);
+      ++released_;
+    }
+  }
+  e.wd = -1;
+}
+
+int LiveHost::unwatchableReason(const std::string& name) {
+  FsKind kind = fileSystemKind(name.c_str());
+  if (kind == FsKind::Remote) return kpPosixPolledRemote;
+  if (kind == FsKind::Special) return kpPosixPolledSpecial;
+  if (kind == FsKind::Unknown) return kpPosixPolledMissing;
+  // A watch follows the directory, not its name: a symbolic link on the way
+  // that is pointed elsewhere sends no event. Below a watched directory the
+  // last component is covered by the parent's events; otherwise the whole
+  // name must be free of links.
+  std::string parent = parentOf(name);
+  auto up = dirs_.find(parent);
+  if (up != dirs_.end() && up->second.state == kWatchedState) return kWatchedState;
+  if (up != dirs_.end() && up->second.state == kpPosixPolledLinked) return kpPosixPolledLinked;
+  char resolved[PATH_MAX];
+  if (realpath(name.c_str(), resolved) == nullptr) return kpPosixPolledMissing;
+  return name == resolved ? kWatchedState : kpPosixPolledLinked;
+}
+
+int LiveHost::addWatch(const std::string& name) {
+  ++watchRequests_;
+  if (failFrom_ != 0 && watchRequests_ >= failFrom_) {
+    errno = failError_;
+    return -1;
+  }
+  uint32_t mask = kDirEvents | (followFiles_ ? kFileEvents : 0u);
+  return inotify_add_watch(queueFd_, name.c_str(), mask);
+}
+
+void LiveHost::failWatchesFrom(unsigned long long nth, int error) {
+  watchRequests_ = 0;
+  failFrom_ = nth;
+  failError_ = error;
+}
+
+bool LiveHost::look(const std::string& name, DirEntry& e) {
+  DirIdentity before = e.seen;
+  int reason = unwatchableReason(name);
+  bool limited = e.state == kpPosixPolledWatchLimit || e.state == kpPosixPolledNoMemory;
+  if (reason == kWatchedState && limited && released_ == e.refusedAt) {
+    reason = e.state;  // nothing released since the kernel refused: do not ask again
+  }
+  if (reason == kWatchedState) {
+    int wd = addWatch(name);
+    if (wd >= 0) {
+      bindWatch(name, e, wd);
+    } else {
+      int error = errno;
+      unbindWatch(name, e);
+      if (error == ENOSPC) {
+        reason = kpPosixPolledWatchLimit;
+      } else if (error == ENOMEM) {
+        reason = kpPosixPolledNoMemory;
+      } else if (error == ENOENT || error == ENOTDIR) {
+        reason = kpPosixPolledMissing;
+      } else {
+        reason = kpPosixPolledRefused;
+      }
+      e.refusedAt = released_;
+    }
+  } else {
+    unbindWatch(name, e);
+  }
+  // The look comes after the watch: whatever changes later sends an event.
+  struct stat st;
+  if (statRetrying(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    e.seen = identityOf(st);
+    e.stamp = static_cast<long>(st.st_mtime);
+  } else {
+    e.seen = DirIdentity();
+    e.stamp = 0;
+    unbindWatch(name, e);
+    reason = kpPosixPolledMissing;
+  }
+  setState(e, reason);
+  if (e.state != kWatchedState) dirtyFilesOf(name);
+  return e.seen != before;
+}
+
+void LiveHost::beforeListing(const char* dirName) {
+  std::string name(dirName);
+  DirEntry& e = entryFor(name);
+  if (e.state != kWatchedState) look(name, e);
+}
+
+long LiveHost::modificationTime(const char* name) {
+  std::string key(name);
+  auto found = dirs_.find(key);
+  if (found != dirs_.end()) {
+    DirEntry& e = found->second;
+    if (e.state == kWatchedState) return e.stamp;  // no system call
+    look(key, e);  // polled: a stat; a missing or refused one may be watchable now
+    return e.stamp;
+  }
+  if (followFiles_ && isProgramFileName(key)) {
+    std::string dir = parentOf(key);
+    auto holder = dirs_.find(dir);
+    if (holder != dirs_.end() && holder->second.state == kWatchedState) return fileStamp(key, dir);
+  }
+  struct stat st;
+  if (statRetrying(name, &st) != 0) return 0;
+  if (!S_ISDIR(st.st_mode)) return static_cast<long>(st.st_mtime);
+  // A directory read before the path went live: watched from now on; the
+  // library compares this first answer with what it recorded.
+  DirEntry& e = entryFor(key);
+  look(key, e);
+  return e.stamp;
+}
+
+long LiveHost::fileStamp(const std::string& name, const std::string&) {
+  auto found = files_.find(name);
+  if (found != files_.end() && !found->second.dirty) return found->second.answered;
+  struct stat st;
+  if (statRetrying(name.c_str(), &st) != 0) return 0;  // gone: asked again next time
+  long now = static_cast<long>(st.st_mtime);
+  if (found == files_.end()) {
+    files_[name] = FileEntry{now, false};
+    return now;
+  }
+  // An edit within the second of the last answer keeps st_mtime: one more
+  // second still says that the file changed.
+  FileEntry& f = found->second;
+  f.answered = now > f.answered ? now : f.answered + 1;
+  f.dirty = false;
+  return f.answered;
+}
+
+void LiveHost::dirtyFilesOf(const std::string& dir) {
+  std::string prefix = dir + "/";
+  for (auto it = files_.lower_bound(prefix);
+       it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    it->second.dirty = true;
+  }
+}
+
+void LiveHost::status(kpPosixLiveStatus* out) const {
+  memset(out, 0, sizeof *out);
+  out->active = queueFd_ >= 0;
+  out->watched = counts_[kpPosixPollReasonCount];
+  for (int i = 0; i < kpPosixPollReasonCount; ++i) out->polled[i] = counts_[i];
+  out->overflows = overflows_;
+  out->mountChanges = mountChanges_;
+  out->rechecks = rechecks_;
+}
+
+void LiveHost::warnPolledIfChanged() {
+  // Missing directories are no fallback: the library reports them itself.
+  static const char* const kReasons[kpPosixPollReasonCount] = {
+      "the watch limit was reached (fs.inotify.max_user_watches)",
+      "the kernel had no memory for a watch",
+      "on a network, FUSE or overlay file system",
+      "on a special file system",
+      "reached through a symbolic link",
+      nullptr,
+      "the watch was refused"};
+  bool moved = false;
+  unsigned long total = 0;
+  for (int i = 0; i < kpPosixPollReasonCount; ++i) {
+    if (kReasons[i] == nullptr) continue;
+    moved = moved || counts_[i] != warned_[i];
+    total += counts_[i];
+  }
+  if (!moved) return;
+  memcpy(warned_, counts_, sizeof warned_);
+  if (total == 0) return;
+  std::string text = std::to_string(total) +
+                     (total == 1 ? " directory is" : " directories are") +
+                     " polled instead of watched:";
+  const char* separator = " ";
+  for (int i = 0; i < kpPosixPollReasonCount; ++i) {
+    if (kReasons[i] == nullptr || counts_[i] == 0) continue;
+    text += separator + std::to_string(counts_[i]) + " " + kReasons[i];
+    separator = "; ";
+  }
+  sendWarning(text.c_str());
+}
+
+}  // namespace bxposix
+
+#endif
