@@ -147,7 +147,7 @@ bool LiveHost::drain() {
   for (const std::string& name : r.recheck) {
     if (r.lost.count(name) != 0) continue;
     ++rechecks_;
-    if (look(name, dirs_[name])) r.changed.insert(name);
+    if (lookAgain(name, dirs_[name])) r.changed.insert(name);
   }
   bool marked = false;
   for (const std::string& name : r.changed) {
@@ -155,7 +155,7 @@ bool LiveHost::drain() {
     if (found == dirs_.end()) continue;
     // The stamp follows the directory; the mark below makes the change seen
     // even when the stamp, in seconds, did not move.
-    if (r.lost.count(name) == 0 && r.recheck.count(name) == 0) look(name, found->second);
+    if (r.lost.count(name) == 0 && r.recheck.count(name) == 0) lookAgain(name, found->second);
     marked = markChanged(name) || marked;
   }
   for (const std::string& file : r.edited) {

@@ -117,6 +117,9 @@ class LiveHost {
   // Watches (or classifies as polled) name and looks at it; true when what
   // it saw differs from the last look.
   bool look(const std::string& name, DirEntry& e);
+  // As look, keeping the watch when the name still leads to the directory
+  // it watches.
+  bool lookAgain(const std::string& name, DirEntry& e);
   int unwatchableReason(const std::string& name);
   int addWatch(const std::string& name);
   long fileStamp(const std::string& name, const std::string& dir);

@@ -221,6 +221,20 @@ void LiveHost::failWatchesFrom(unsigned long long nth, int error) {
   failError_ = error;
 }
 
+bool LiveHost::lookAgain(const std::string& name, DirEntry& e) {
+  if (e.state != kWatchedState || e.wd < 0) return look(name, e);
+  // The watch stays valid while the name leads to the same directory.
+  struct stat st;
+  if (statRetrying(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_dev != e.seen.device || st.st_ino != e.seen.inode) {
+    return look(name, e);
+  }
+  DirIdentity before = e.seen;
+  e.seen = identityOf(st);
+  e.stamp = static_cast<long>(st.st_mtime);
+  return e.seen != before;
+}
+
 bool LiveHost::look(const std::string& name, DirEntry& e) {
   DirIdentity before = e.seen;
   int reason = unwatchableReason(name);
@@ -341,16 +355,17 @@ void LiveHost::warnPolledIfChanged() {
       "reached through a symbolic link",
       nullptr,
       "the watch was refused"};
-  bool moved = false;
+  // Only more polled directories than ever warned of make a new warning:
+  // directories that become watchable again are no news to warn of.
+  bool grown = false;
   unsigned long total = 0;
   for (int i = 0; i < kpPosixPollReasonCount; ++i) {
     if (kReasons[i] == nullptr) continue;
-    moved = moved || counts_[i] != warned_[i];
+    grown = grown || counts_[i] > warned_[i];
+    if (counts_[i] > warned_[i]) warned_[i] = counts_[i];
     total += counts_[i];
   }
-  if (!moved) return;
-  memcpy(warned_, counts_, sizeof warned_);
-  if (total == 0) return;
+  if (!grown || total == 0) return;
   std::string text = std::to_string(total) +
                      (total == 1 ? " directory is" : " directories are") +
                      " polled instead of watched:";
