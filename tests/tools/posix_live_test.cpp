@@ -166,6 +166,23 @@ TEST_F(LiveTest, AnUnchangedPathIsAnsweredFromTheTableAndReadsNothing) {
   kpCancelPathInterest(interest);
 }
 
+TEST_F(LiveTest, AChangeThatLeavesTheStampAsItWasIsStillSeen) {
+  // An archive unpacked or a tree copied with its times sets a directory's
+  // modification time back: the stamp says "unchanged", the events do not.
+  sh(root(), "mkdir a && touch a/f.k");
+  std::vector<std::string> dirs = {root() + "/a"};
+  kpPath live = makeLivePath(dirs);
+  kpPath polled = bxtools::makePath("polled", dirs);
+  sleep(2);  // out of the second in which a stamp cannot be trusted
+  kpRefreshAllDirectories(live, kpRefreshIfChanged);
+  kpRefreshAllDirectories(polled, kpRefreshIfChanged);
+  sh(root(), "touch -r a stamp && touch a/unpacked.k && touch -r stamp a");
+  EXPECT_EQ(differenceFromFresh(live, dirs), "");
+  kpRefreshAllDirectories(polled, kpRefreshIfChanged);
+  EXPECT_NE(bxtools::pathSnapshot(polled), bxtools::freshSnapshot(dirs))
+      << "polling was expected to miss this change";
+}
+
 TEST_F(LiveTest, TransientNamesNeverReachTheListeners) {
   sh(root(), "mkdir a && touch a/f.k");
   std::vector<std::string> dirs = {root() + "/a"};
