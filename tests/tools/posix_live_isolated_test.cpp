@@ -131,8 +131,8 @@ TEST(LiveIsolated, AnOverlayDirectoryIsPolledAndStaysExact) {
   bxtest::TempDir t;
   bxtest::ScopedChdir cwd(t.makeDir("cwd"));
   sh(t.path(), "mkdir -p lower/@C upper work merged && touch lower/f.k lower/@C/m.k");
-  std::string options = "lowerdir=" + (t / "lower") + ",upperdir=" + (t / "upper") +
-                        ",workdir=" + (t / "work");
+  std::string options =
+      "lowerdir=" + (t / "lower") + ",upperdir=" + (t / "upper") + ",workdir=" + (t / "work");
   if (mount("overlay", (t / "merged").c_str(), "overlay", 0, options.c_str()) != 0) {
     GTEST_SKIP() << "overlay cannot be mounted here: " << strerror(errno);
   }

@@ -95,7 +95,8 @@ std::vector<std::string> freshSnapshot(const std::vector<std::string>& dirs) {
   size_t at = 0;
   auto copyGroup = [&]() {
     snapshot.push_back(built[at++]);
-    while (at < built.size() && built[at].compare(0, 3, "== ") != 0) snapshot.push_back(built[at++]);
+    while (at < built.size() && built[at].compare(0, 3, "== ") != 0)
+      snapshot.push_back(built[at++]);
   };
   if (at < built.size()) copyGroup();  // the current directory
   for (const std::string& d : dirs) {
@@ -130,8 +131,8 @@ int runInside(const std::string& prefix, const std::string& filter) {
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return -1;
   self[n] = '\0';
-  std::string command = prefix + " env BXKPATH_LIVE_INNER=1 '" + self +
-                        "' --gtest_filter='" + filter + "' >&2";
+  std::string command =
+      prefix + " env BXKPATH_LIVE_INNER=1 '" + self + "' --gtest_filter='" + filter + "' >&2";
   int status = system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -2,16 +2,16 @@
 // reads the change events, holds what a path built afresh holds.
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,38 +80,62 @@ void exchange(const std::string& a, const std::string& b) {
 }
 
 const ChangeCase kChangeCases[] = {
-    {"FilesComeAndGo", "mkdir a b && touch a/f.k", {"a", "b"},
+    {"FilesComeAndGo",
+     "mkdir a b && touch a/f.k",
+     {"a", "b"},
      {"touch a/g.k", "rm a/f.k", "touch a/f.k && rm a/g.k", "touch b/f.k"}},
-    {"ClassDirectoryReplaced", "mkdir -p a/@C b && touch a/@C/C.k", {"a", "b"},
+    {"ClassDirectoryReplaced",
+     "mkdir -p a/@C b && touch a/@C/C.k",
+     {"a", "b"},
      {"touch a/@C/m.k", "rm -rf a/@C && mkdir a/@C && touch a/@C/other.k",
       "rm -rf a/@C && mkdir a/@C"}},
-    {"PackageTreeMadeAtOnce", "mkdir a", {"a"},
+    {"PackageTreeMadeAtOnce",
+     "mkdir a",
+     {"a"},
      {"mkdir -p a/+p/+q/+r/@C && touch a/+p/f.k a/+p/+q/g.k a/+p/+q/+r/h.k a/+p/+q/+r/@C/m.k",
       "touch a/+p/+q/+r/late.k", "rm -rf a/+p/+q", "mkdir -p a/+p/+q && touch a/+p/+q/back.k"}},
-    {"SaveByRename", "mkdir a && echo old > a/f.k", {"a"},
+    {"SaveByRename",
+     "mkdir a && echo old > a/f.k",
+     {"a"},
      {"echo new > a/.f.k.swp && mv a/.f.k.swp a/f.k", "echo v3 > a/f.k~ && mv a/f.k~ a/f.k",
       "mv a/f.k a/f.k.bak && echo v4 > a/f.k && rm a/f.k.bak"}},
-    {"LockFilesComeAndGo", "mkdir a && touch a/f.k", {"a"},
+    {"LockFilesComeAndGo",
+     "mkdir a && touch a/f.k",
+     {"a"},
      {"touch a/.#f.k a/f.k.lock", "rm a/.#f.k a/f.k.lock", "touch a/x.lock && rm a/x.lock"}},
-    {"DirectoryMovedOver", "mkdir -p a/@C n && touch a/@C/x.k n/y.k", {"a"},
+    {"DirectoryMovedOver",
+     "mkdir -p a/@C n && touch a/@C/x.k n/y.k",
+     {"a"},
      {"rm a/@C/x.k && mv -T n a/@C", "mkdir m && touch m/z.k && mv -T m a/+pkg"}},
-    {"MovedOutAndIn", "mkdir -p a/@C b out && touch a/@C/x.k", {"a", "b"},
+    {"MovedOutAndIn",
+     "mkdir -p a/@C b out && touch a/@C/x.k",
+     {"a", "b"},
      {"mv a/@C out/@C", "touch out/@C/while_out.k", "mv out/@C a/@D", "mv a/@D b/@D",
       "touch b/@D/in_b.k"}},
-    {"PrivateDirectory", "mkdir a", {"a"},
+    {"PrivateDirectory",
+     "mkdir a",
+     {"a"},
      {"mkdir a/private && touch a/private/p.k", "touch a/private/q.k", "rm -rf a/private"}},
-    {"PathDirectoryRemovedAndMadeAgain", "mkdir a b && touch b/f.k", {"a", "b"},
+    {"PathDirectoryRemovedAndMadeAgain",
+     "mkdir a b && touch b/f.k",
+     {"a", "b"},
      {"rm -rf b", "mkdir b && touch b/new.k", "rm -rf b && mkdir b && touch b/again.k",
       "touch b/more.k"}},
-    {"ReadOnlyDirectories", "mkdir -p a/@C && touch a/@C/x.k && chmod 0555 a/@C a", {"a"},
+    {"ReadOnlyDirectories",
+     "mkdir -p a/@C && touch a/@C/x.k && chmod 0555 a/@C a",
+     {"a"},
      {"touch a/@C/n.k", "touch a/g.k", "rm a/@C/x.k"}},
-    {"ManyChangesWithinOneSecond", "mkdir a", {"a"},
+    {"ManyChangesWithinOneSecond",
+     "mkdir a",
+     {"a"},
      {"touch a/s1.k", "touch a/s2.k", "rm a/s1.k", "mkdir a/@S", "touch a/@S/m.k", "rm -r a/@S"}},
     {"LinkedPathDirectoryPointedElsewhere",
-     "mkdir t1 t2 && touch t1/one.k t2/two.k && ln -s t1 l", {"l"},
+     "mkdir t1 t2 && touch t1/one.k t2/two.k && ln -s t1 l",
+     {"l"},
      {"ln -sfn t2 l", "touch t2/more.k", "ln -sfn t1 l"}},
     {"LinkedClassDirectoryPointedElsewhere",
-     "mkdir -p a t1 t2 && touch t1/one.k t2/two.k && ln -s ../t1 a/@L", {"a"},
+     "mkdir -p a t1 t2 && touch t1/one.k t2/two.k && ln -s ../t1 a/@L",
+     {"a"},
      {"ln -sfn ../t2 a/@L", "touch t2/more.k", "rm a/@L"}},
 };
 

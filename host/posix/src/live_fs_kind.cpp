@@ -16,24 +16,24 @@ namespace {
 // Network and stacked file systems: changes made by another client, or in
 // a lower layer, reach no watch here.
 constexpr long kRemoteMagics[] = {
-    0x6969,                // NFS
-    0x517B,                // SMB
-    0xFE534D42L,           // SMB2
-    0xFF534D42L,           // CIFS
-    0x65735546,            // FUSE (sshfs, bindfs, virtiofs...)
-    0x01021997,            // 9p
-    0x794C7630,            // overlay
-    0x00C36400,            // Ceph
-    0x5346414F,            // AFS
-    0x6B414653,            // kAFS
-    0x73757245,            // Coda
-    0x01161970,            // GFS2
-    0x7461636F,            // OCFS2
-    0x0BD00BD0,            // Lustre
-    0x47504653,            // GPFS
-    0x786F4256,            // VirtualBox shared folders
-    0x564C,                // NCP
-    0x53464846,            // WSL's 9p-based drvfs
+    0x6969,       // NFS
+    0x517B,       // SMB
+    0xFE534D42L,  // SMB2
+    0xFF534D42L,  // CIFS
+    0x65735546,   // FUSE (sshfs, bindfs, virtiofs...)
+    0x01021997,   // 9p
+    0x794C7630,   // overlay
+    0x00C36400,   // Ceph
+    0x5346414F,   // AFS
+    0x6B414653,   // kAFS
+    0x73757245,   // Coda
+    0x01161970,   // GFS2
+    0x7461636F,   // OCFS2
+    0x0BD00BD0,   // Lustre
+    0x47504653,   // GPFS
+    0x786F4256,   // VirtualBox shared folders
+    0x564C,       // NCP
+    0x53464846,   // WSL's 9p-based drvfs
 };
 
 // Special file systems whose directories change without events.

@@ -44,10 +44,10 @@ struct DirIdentity {
 constexpr int kWatchedState = -1;
 
 struct DirEntry {
-  int wd = -1;               // the watch, -1 while polled
+  int wd = -1;  // the watch, -1 while polled
   int state = kpPosixPolledMissing;
-  long stamp = 0;            // answered while watched: st_mtime of the last look
-  DirIdentity seen;          // at the last look
+  long stamp = 0;                    // answered while watched: st_mtime of the last look
+  DirIdentity seen;                  // at the last look
   unsigned long long refusedAt = 0;  // watches released when the kernel refused one
 };
 
@@ -62,8 +62,8 @@ class LiveHost {
  public:
   static LiveHost& instance();
 
-  bool open();    // the inotify instance; false where none can be made
-  void close();   // releases every watch and the table
+  bool open();   // the inotify instance; false where none can be made
+  void close();  // releases every watch and the table
   bool isOpen() const { return queueFd_ >= 0; }
   int waitDescriptor();
 

@@ -225,8 +225,8 @@ bool LiveHost::lookAgain(const std::string& name, DirEntry& e) {
   if (e.state != kWatchedState || e.wd < 0) return look(name, e);
   // The watch stays valid while the name leads to the same directory.
   struct stat st;
-  if (statRetrying(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-      st.st_dev != e.seen.device || st.st_ino != e.seen.inode) {
+  if (statRetrying(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != e.seen.device ||
+      st.st_ino != e.seen.inode) {
     return look(name, e);
   }
   DirIdentity before = e.seen;
@@ -366,8 +366,7 @@ void LiveHost::warnPolledIfChanged() {
     total += counts_[i];
   }
   if (!grown || total == 0) return;
-  std::string text = std::to_string(total) +
-                     (total == 1 ? " directory is" : " directories are") +
+  std::string text = std::to_string(total) + (total == 1 ? " directory is" : " directories are") +
                      " polled instead of watched:";
   const char* separator = " ";
   for (int i = 0; i < kpPosixPollReasonCount; ++i) {

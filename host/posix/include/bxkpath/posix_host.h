@@ -134,12 +134,12 @@ enum kpPosixPollReason {
 
 /// What kpPosixLiveGetStatus() reports.
 struct kpPosixLiveStatus {
-  bool active;                                     ///< change events are being read
-  unsigned long watched;                           ///< directories answered from events
-  unsigned long polled[kpPosixPollReasonCount];    ///< directories polled, by reason
-  unsigned long long overflows;                    ///< queue overflows and read errors seen
-  unsigned long long mountChanges;                 ///< changes of the mount table seen
-  unsigned long long rechecks;                     ///< directories checked again after a loss
+  bool active;                                   ///< change events are being read
+  unsigned long watched;                         ///< directories answered from events
+  unsigned long polled[kpPosixPollReasonCount];  ///< directories polled, by reason
+  unsigned long long overflows;                  ///< queue overflows and read errors seen
+  unsigned long long mountChanges;               ///< changes of the mount table seen
+  unsigned long long rechecks;                   ///< directories checked again after a loss
 };
 
 /// kpPosixLiveStart() flag: also follow program files (`.k`, `.p`) edited in
