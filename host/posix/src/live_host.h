@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,9 +47,11 @@ constexpr int kWatchedState = -1;
 struct DirEntry {
   int wd = -1;  // the watch, -1 while polled
   int state = kpPosixPolledMissing;
-  long stamp = 0;                    // answered while watched: st_mtime of the last look
-  DirIdentity seen;                  // at the last look
-  unsigned long long refusedAt = 0;  // watches released when the kernel refused one
+  long stamp = 0;                            // answered while watched: st_mtime of the last look
+  DirIdentity seen;                          // at the last look
+  unsigned long long refusedAt = 0;          // watches released when the kernel refused one
+  const std::string* name = nullptr;         // the table's key
+  size_t askedAt = static_cast<size_t>(-1);  // place in the order of the library's questions
 };
 
 // The last time stamp answered for a followed program file; dirty once an
@@ -111,6 +114,7 @@ class LiveHost {
   };
 
   DirEntry& entryFor(const std::string& name);
+  DirEntry* findAsked(const char* name);
   void setState(DirEntry& e, int state);
   void bindWatch(const std::string& name, DirEntry& e, int wd);
   void unbindWatch(const std::string& name, DirEntry& e);
@@ -138,7 +142,15 @@ class LiveHost {
   int waitMountsFd_ = -1;
   bool followFiles_ = false;
   bool draining_ = false;
-  std::unordered_map<std::string, DirEntry> dirs_;
+  std::unordered_map<std::string, DirEntry> dirs_;  // entries are never erased, only cleared
+  // The same entries by a view of their name, looked up without copying the
+  // name the library passes.
+  std::unordered_map<std::string_view, DirEntry*> byName_;
+  // The order in which the library asked for the stamps: a refresh walks
+  // the directories in the same order every time, so the next question is
+  // most often about the entry after the last one asked for.
+  std::vector<DirEntry*> asked_;
+  size_t nextAsked_ = 0;
   std::unordered_map<int, std::vector<std::string>> namesOfWatch_;
   std::set<int> retired_;  // watches this host removed; their last events are ignored
   std::map<std::string, FileEntry> files_;

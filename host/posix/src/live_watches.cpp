@@ -100,6 +100,9 @@ void LiveHost::close() {
     if (fd >= 0) ::close(fd);
   }
   waitFd_ = waitMountsFd_ = mountsFd_ = queueFd_ = -1;
+  byName_.clear();
+  asked_.clear();
+  nextAsked_ = 0;
   dirs_.clear();
   namesOfWatch_.clear();
   retired_.clear();
@@ -143,7 +146,10 @@ void LiveHost::followFiles() {
 DirEntry& LiveHost::entryFor(const std::string& name) {
   auto found = dirs_.find(name);
   if (found != dirs_.end()) return found->second;
-  DirEntry& e = dirs_[name];
+  auto made = dirs_.emplace(name, DirEntry()).first;
+  byName_[std::string_view(made->first)] = &made->second;
+  DirEntry& e = made->second;
+  e.name = &made->first;
   ++counts_[e.state];
   return e;
 }
@@ -285,15 +291,34 @@ void LiveHost::beforeListing(const char* dirName) {
   if (e.state != kWatchedState) look(name, e);
 }
 
+DirEntry* LiveHost::findAsked(const char* name) {
+  if (nextAsked_ < asked_.size()) {
+    DirEntry* next = asked_[nextAsked_];
+    if (strcmp(next->name->c_str(), name) == 0) {
+      ++nextAsked_;
+      return next;
+    }
+  }
+  auto found = byName_.find(std::string_view(name));
+  if (found == byName_.end()) return nullptr;
+  DirEntry* e = found->second;
+  if (e->askedAt == static_cast<size_t>(-1)) {
+    e->askedAt = asked_.size();
+    asked_.push_back(e);
+  }
+  nextAsked_ = e->askedAt + 1;
+  return e;
+}
+
 long LiveHost::modificationTime(const char* name) {
-  std::string key(name);
-  auto found = dirs_.find(key);
-  if (found != dirs_.end()) {
-    DirEntry& e = found->second;
+  DirEntry* known = findAsked(name);
+  if (known != nullptr) {
+    DirEntry& e = *known;
     if (e.state == kWatchedState) return e.stamp;  // no system call
-    look(key, e);  // polled: a stat; a missing or refused one may be watchable now
+    look(name, e);  // polled: a stat; a missing or refused one may be watchable now
     return e.stamp;
   }
+  std::string key(name);
   if (followFiles_ && isProgramFileName(key)) {
     std::string dir = parentOf(key);
     auto holder = dirs_.find(dir);
@@ -306,6 +331,7 @@ long LiveHost::modificationTime(const char* name) {
   // library compares this first answer with what it recorded.
   DirEntry& e = entryFor(key);
   look(key, e);
+  findAsked(name);  // takes its place in the order
   return e.stamp;
 }
 
