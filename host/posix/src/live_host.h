@@ -124,6 +124,8 @@ class LiveHost {
   // As look, keeping the watch when the name still leads to the directory
   // it watches.
   bool lookAgain(const std::string& name, DirEntry& e);
+  // The stamp of a polled directory: a stat.
+  void pollStamp(const char* name, DirEntry& e);
   int unwatchableReason(const std::string& name);
   int addWatch(const std::string& name);
   long fileStamp(const std::string& name, const std::string& dir);

@@ -243,11 +243,9 @@ bool LiveHost::lookAgain(const std::string& name, DirEntry& e) {
 
 bool LiveHost::look(const std::string& name, DirEntry& e) {
   DirIdentity before = e.seen;
-  int reason = unwatchableReason(name);
   bool limited = e.state == kpPosixPolledWatchLimit || e.state == kpPosixPolledNoMemory;
-  if (reason == kWatchedState && limited && released_ == e.refusedAt) {
-    reason = e.state;  // nothing released since the kernel refused: do not ask again
-  }
+  // Nothing released since the kernel refused: do not ask again.
+  int reason = limited && released_ == e.refusedAt ? e.state : unwatchableReason(name);
   if (reason == kWatchedState) {
     int wd = addWatch(name);
     if (wd >= 0) {
@@ -285,6 +283,19 @@ bool LiveHost::look(const std::string& name, DirEntry& e) {
   return e.seen != before;
 }
 
+void LiveHost::pollStamp(const char* name, DirEntry& e) {
+  // What the directory's file system is does not change until the mount
+  // table does (every directory is looked at again then): one stat, as
+  // without events.
+  struct stat st;
+  if (statRetrying(name, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    look(name, e);
+    return;
+  }
+  e.seen = identityOf(st);
+  e.stamp = static_cast<long>(st.st_mtime);
+}
+
 void LiveHost::beforeListing(const char* dirName) {
   std::string name(dirName);
   DirEntry& e = entryFor(name);
@@ -315,7 +326,11 @@ long LiveHost::modificationTime(const char* name) {
   if (known != nullptr) {
     DirEntry& e = *known;
     if (e.state == kWatchedState) return e.stamp;  // no system call
-    look(name, e);  // polled: a stat; a missing or refused one may be watchable now
+    if (e.state == kpPosixPolledMissing) {
+      look(name, e);  // watched as soon as it exists again
+    } else {
+      pollStamp(name, e);
+    }
     return e.stamp;
   }
   std::string key(name);
