@@ -39,6 +39,7 @@ const OptionInfo kOptions[] = {
     {"--long", 'l', Arg::None, "which"},         {"--quiet", 'q', Arg::None, "which"},
     {"--files", 0, Arg::None, "watch"},          {"--methods", 0, Arg::None, "ls"},
     {"--private", 0, Arg::None, "ls"},           {"--interval", 0, Arg::Value, "watch"},
+    {"--poll", 0, Arg::None, "watch serve"},
 };
 
 bool appliesTo(const OptionInfo& info, const std::string& command) {
@@ -190,6 +191,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.quiet = true;
     } else if (n == "--files") {
       options.files = true;
+    } else if (n == "--poll") {
+      options.poll = true;
     } else if (n == "--case-sensitive" || n == "--ignore-case") {
       Options::CaseMode mode =
           n == "--ignore-case" ? Options::CaseMode::Ignore : Options::CaseMode::Sensitive;
@@ -388,19 +391,24 @@ const char* helpText(const std::string& command) {
            "stale, or nothing was checked, 2 usage error.\n";
   }
   if (command == "watch") {
-    return "usage: kpath watch [--interval S] [--files] [global options]\n"
+    return "usage: kpath watch [--interval S] [--files] [--poll] [global options]\n"
            "\n"
-           "Keeps the path loaded, refreshes it every S seconds (default 1) and\n"
-           "prints a line for every directory read again (changed, with the\n"
-           "entries added and removed), added or removed (also a path directory\n"
-           "deleted from disk), until interrupted (Ctrl-C, exit status 130).\n"
-           "With --json, one JSON object per line.\n"
+           "Keeps the path loaded and prints a line for every directory read again\n"
+           "(changed, with the entries added and removed), added or removed (also\n"
+           "a path directory deleted from disk), until interrupted (Ctrl-C, exit\n"
+           "status 130). With --json, one JSON object per line.\n"
            "\n"
-           "Changes are seen through directory time stamps: a file whose contents\n"
-           "are edited in place is not reported, because its directory does not\n"
-           "change. --files also reports such edits (\"edited FILE\") through the\n"
-           "library's file time stamps; it costs one stat per program file at\n"
-           "every refresh, and the stamps have a resolution of one second.\n";
+           "On Linux the directories are watched with the kernel's change events\n"
+           "and a change is reported as soon as it is made; directories that\n"
+           "cannot be watched (network or FUSE file systems, the watch limit) are\n"
+           "checked every S seconds (default 1). --poll checks every directory's\n"
+           "time stamp every S seconds instead, as on other systems.\n"
+           "\n"
+           "A file whose contents are edited in place is not reported, because its\n"
+           "directory does not change. --files also reports such edits (\"edited\n"
+           "FILE\"): from change events, or with --poll through the library's file\n"
+           "time stamps, one stat per program file at every refresh, with a\n"
+           "resolution of one second.\n";
   }
   return "usage: kpath COMMAND [ARGS] [options]\n"
          "\n"

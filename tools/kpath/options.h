@@ -34,6 +34,7 @@ struct Options {
   bool methods = false;
   bool privates = false;
   double interval = 1.0;  // watch --interval
+  bool poll = false;      // watch, serve --poll: no change events
 
   // The directory kpath was started in; relative names on the command line
   // are taken relative to it.

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bxkpath/posix_host.h"
 #include "cache_texts.h"
 #include "messages.h"
 #include "names.h"
@@ -197,6 +198,8 @@ kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode) {
   if (request.readDirectory != nullptr) {
     kpSetIOFcnsNew(path, request.readDirectory, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
+  // Before any directory is read, so that each is watched before it is.
+  if (request.live) kpPosixLiveStart(path, request.liveFlags);
   progressBegin();
   kpRegisteredInterest interest = kpRegisterPathInterest(path, progressListener);
   if (ctx.options.caseMode != Options::CaseMode::Default) {
@@ -234,6 +237,11 @@ kpPath openPath(Context& ctx, int& exitCode) {
   if (ctx.dirs.empty()) {
     message("warning", "the path is empty; give it with --path DIR:DIR... or set KPATH");
   }
+  // The long-running commands answer from change events unless --poll.
+  const std::string& command = ctx.options.command;
+  request.live =
+      !ctx.options.poll && (command == "serve" || command == "watch" || command == "lsp");
+  request.liveFlags = ctx.options.files ? KP_POSIX_LIVE_FILES : 0u;
   // `which` files only the listings that can hold an answer.
   if (whichCanTrimListings(ctx)) request.readDirectory = whichListing(ctx);
   kpPath path = buildPath(ctx, request, exitCode);

@@ -26,6 +26,10 @@ struct BuildRequest {
   // Set when the cache file is not even offered to the library (missing,
   // not a regular file): the cause.
   std::string* cacheRefusal = nullptr;
+  // Answer from change events (kpPosixLiveStart with these flags) where
+  // the system has them.
+  bool live = false;
+  unsigned liveFlags = 0;
 };
 
 // Creates and fills a path. On failure returns the null path and sets

@@ -351,12 +351,14 @@ int runServe(Context& ctx) {
 }
 
 const char* serveHelpText() {
-  return "usage: kpath serve [global options]\n"
+  return "usage: kpath serve [--poll] [global options]\n"
          "\n"
          "Answers JSON-RPC 2.0 requests read from stdin, one per line, with one\n"
          "response per line on stdout, until the end of input (exit 0). The path\n"
-         "is built once with the global options and refreshed (a time-stamp check\n"
-         "per directory) before each answer.\n"
+         "is built once with the global options and refreshed before each answer:\n"
+         "on Linux from the kernel's change events (no system call for a directory\n"
+         "that did not change), with --poll or elsewhere by a time-stamp check per\n"
+         "directory.\n"
          "\n"
          "Methods and their params (named after the command's options):\n"
          "  which    name, all, from        what kpath which --json [-a] prints\n"

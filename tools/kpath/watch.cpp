@@ -1,6 +1,7 @@
 // kpath watch: keeps the path loaded, refreshes it at an interval and
 // prints what changed.
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <map>
 
+#include "bxkpath/posix_host.h"
 #include "commands.h"
 #include "json.h"
 #include "messages.h"
@@ -25,6 +27,10 @@ namespace {
 // The exit status of a command stopped by Ctrl-C (128 + SIGINT), as shells
 // report interrupted commands.
 constexpr int kExitInterrupted = 128 + SIGINT;
+// After the first change event, how long more events are let in before the
+// refresh, so that a save (a temporary file written and renamed over the
+// old one) is one report of its net change.
+constexpr int kSettleMillis = 20;
 
 volatile sig_atomic_t stopSignal = 0;
 bool watchJson = false;
@@ -201,6 +207,29 @@ void checkEdits() {
   }
 }
 
+// Waits for the next refresh: the interval, or with change events until
+// events arrive (and the interval only while some directory is polled).
+// False when a signal asks to stop.
+bool waitForChanges(double seconds) {
+  int events = kpPosixLiveDescriptor();
+  int interval = static_cast<int>(seconds * 1000);
+  if (events < 0) {
+    struct timespec wait;
+    wait.tv_sec = static_cast<time_t>(seconds);
+    wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
+    return !(nanosleep(&wait, nullptr) != 0 && errno == EINTR && stopSignal != 0);
+  }
+  kpPosixLiveStatus status;
+  kpPosixLiveGetStatus(&status);
+  unsigned long polled = 0;
+  for (unsigned long n : status.polled) polled += n;
+  struct pollfd ready = {events, POLLIN, 0};
+  int n = poll(&ready, 1, polled > 0 ? interval : -1);
+  if (n < 0 && errno == EINTR && stopSignal != 0) return false;
+  if (n > 0) poll(nullptr, 0, kSettleMillis);
+  return stopSignal == 0;
+}
+
 }  // namespace
 
 int runWatch(Context& ctx) {
@@ -226,10 +255,7 @@ int runWatch(Context& ctx) {
               files + "; interrupt (Ctrl-C) to stop");
   double seconds = ctx.options.interval;
   while (stopSignal == 0 && !outputFailed) {
-    struct timespec wait;
-    wait.tv_sec = static_cast<time_t>(seconds);
-    wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
-    if (nanosleep(&wait, nullptr) != 0 && errno == EINTR && stopSignal != 0) break;
+    if (!waitForChanges(seconds)) break;
     kpRefreshAllDirectories(path, kpRefreshIfChanged);
     checkGone(path);
     if (watchFiles) checkEdits();

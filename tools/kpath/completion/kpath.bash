@@ -120,7 +120,8 @@ _kpath() {
       case $cmd in
         which) own="--from --all --long --quiet" ;;
         ls) own="--methods --private" ;;
-        watch) own="--interval --files" ;;
+        watch) own="--interval --files --poll" ;;
+        serve) own="--poll" ;;
       esac
       _kpath_reply_lines "$cur" "" < <(compgen -W "$globals $own" -- "$cur")
       return
