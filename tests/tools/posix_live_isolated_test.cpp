@@ -44,8 +44,9 @@ std::string thisTest() {
   return std::string(info->test_suite_name()) + "." + info->name();
 }
 
-// The watch limit of a new user namespace, set low, reached by the path.
-constexpr int kLowWatchLimit = 6;
+// The watch limit of a new user namespace, set low, reached by the path
+// (the directories above the path take a few watches too).
+constexpr int kLowWatchLimit = 9;
 
 TEST(LiveIsolated, TheKernelsWatchLimitMakesOnlyTheDirectoriesBeyondItPolled) {
   if (!bxtools::runningInside()) {
@@ -66,8 +67,10 @@ TEST(LiveIsolated, TheKernelsWatchLimitMakesOnlyTheDirectoriesBeyondItPolled) {
   kpPath live = makeLivePath(dirs);
   ASSERT_EQ(differenceFromFresh(live, dirs), "");
   kpPosixLiveStatus s = liveStatus();
-  EXPECT_EQ(s.watched, static_cast<unsigned long>(kLowWatchLimit));
-  EXPECT_EQ(s.polled[kpPosixPolledWatchLimit], 11u - kLowWatchLimit);
+  unsigned long polled = s.polled[kpPosixPolledWatchLimit];
+  EXPECT_GE(polled, 3u);
+  EXPECT_LT(s.watched, static_cast<unsigned long>(kLowWatchLimit));
+  EXPECT_EQ(s.watched + polled, 11u);
   for (int i = 0; i < 10; ++i) {
     sh(t.path(), "touch d" + std::to_string(i) + "/g.k");
     ASSERT_EQ(differenceFromFresh(live, dirs), "") << i;
@@ -78,7 +81,7 @@ TEST(LiveIsolated, TheKernelsWatchLimitMakesOnlyTheDirectoriesBeyondItPolled) {
   ASSERT_EQ(differenceFromFresh(live, dirs), "");
   ASSERT_EQ(differenceFromFresh(live, dirs), "");
   s = liveStatus();
-  EXPECT_EQ(s.polled[kpPosixPolledWatchLimit], 11u - kLowWatchLimit - 3u);
+  EXPECT_EQ(s.polled[kpPosixPolledWatchLimit], polled - 3u);
   sh(t.path(), "touch d9/h.k d5/h.k");
   ASSERT_EQ(differenceFromFresh(live, dirs), "");
   int warnings = 0;
@@ -86,6 +89,30 @@ TEST(LiveIsolated, TheKernelsWatchLimitMakesOnlyTheDirectoriesBeyondItPolled) {
     if (m.find("the watch limit was reached") != std::string::npos) ++warnings;
   }
   EXPECT_EQ(warnings, 1);
+}
+
+TEST(LiveIsolated, DirectoriesMadeUnreadableAndReadableAgainAreSeen) {
+  if (!bxtools::runningInside()) {
+    if (!bxtools::canDropPrivileges()) GTEST_SKIP() << "cannot run as nobody here";
+    ASSERT_EQ(bxtools::runInside(bxtools::asNobody(), thisTest()), 0);
+    return;
+  }
+  bxtools::installAdapter();
+  bxtest::TempDir t;
+  bxtest::ScopedChdir cwd(t.makeDir("cwd"));
+  sh(t.path(), "mkdir -p up/lib/@C b && touch up/lib/f.k up/lib/@C/m.k b/g.k");
+  // Out of the library's recently-changed window, which would read a new
+  // directory again at every refresh and hide a missed event.
+  sh(t.path(), "find . -exec touch -h -d '1 hour ago' {} +");
+  std::vector<std::string> dirs = {t / "up/lib", t / "b"};
+  kpPath live = makeLivePath(dirs);
+  ASSERT_EQ(differenceFromFresh(live, dirs), "");
+  // The path directory itself, its class directory, the directory above.
+  for (const char* step : {"chmod 000 b", "chmod 755 b", "chmod 000 up/lib/@C",
+                           "chmod 755 up/lib/@C", "chmod 000 up", "chmod 755 up"}) {
+    sh(t.path(), step);
+    ASSERT_EQ(differenceFromFresh(live, dirs), "") << step;
+  }
 }
 
 bool mountTmpfs(const std::string& where) {

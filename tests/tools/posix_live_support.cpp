@@ -2,7 +2,6 @@
 
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +88,8 @@ std::vector<std::string> freshSnapshot(const std::vector<std::string>& dirs) {
   kpPath fresh = makePath("fresh" + std::to_string(++freshCount), dirs);
   std::vector<std::string> built = pathSnapshot(fresh);
   kpRemovePath(fresh);
-  // A path directory missing from disk cannot be added to a new path; a
-  // path that had it keeps it, empty. Both say the same.
+  // A path directory missing from disk or unreadable cannot be added to a
+  // new path; a path that had it keeps it, empty. Both say the same.
   std::vector<std::string> snapshot;
   size_t at = 0;
   auto copyGroup = [&]() {
@@ -103,8 +102,7 @@ std::vector<std::string> freshSnapshot(const std::vector<std::string>& dirs) {
     if (at < built.size() && built[at] == "== " + d) {
       copyGroup();
     } else {
-      struct stat st;
-      if (stat(d.c_str(), &st) != 0) snapshot.push_back("== " + d);
+      snapshot.push_back("== " + d);
     }
   }
   while (at < built.size()) copyGroup();

@@ -74,6 +74,8 @@ struct ChangeCase {
   std::vector<std::string> steps;
 };
 
+const char* const kStampsBack = "find . -exec touch -h -d '1 hour ago' {} +";
+
 void exchange(const std::string& a, const std::string& b) {
   ASSERT_EQ(renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE), 0)
       << strerror(errno);
@@ -129,6 +131,10 @@ const ChangeCase kChangeCases[] = {
      "mkdir a",
      {"a"},
      {"touch a/s1.k", "touch a/s2.k", "rm a/s1.k", "mkdir a/@S", "touch a/@S/m.k", "rm -r a/@S"}},
+    {"DirectoryAboveThePathMovedAwayAndBack",
+     "mkdir -p x/lib/@C && touch x/lib/f.k",
+     {"x/lib"},
+     {"mv x y", "touch y/lib/while_away.k", "mv y x", "touch x/lib/@C/back.k"}},
     {"LinkedPathDirectoryPointedElsewhere",
      "mkdir t1 t2 && touch t1/one.k t2/two.k && ln -s t1 l",
      {"l"},
@@ -144,6 +150,9 @@ class LiveChanges : public LiveTest, public ::testing::WithParamInterface<Change
 TEST_P(LiveChanges, EveryAnswerHoldsWhatAFreshPathHolds) {
   const ChangeCase& c = GetParam();
   sh(root(), c.setup);
+  // Out of the library's recently-changed window, which would read a new
+  // directory again at every refresh and hide a missed event.
+  sh(root(), kStampsBack);
   std::vector<std::string> dirs = under(root(), c.pathDirs);
   kpPath live = makeLivePath(dirs);
   ASSERT_EQ(differenceFromFresh(live, dirs), "");
@@ -281,8 +290,9 @@ class LiveRefusals : public LiveTest, public ::testing::WithParamInterface<Refus
 TEST_P(LiveRefusals, ADirectoryTheKernelWillNotWatchIsPolledAndStaysExact) {
   sh(root(), "mkdir -p a/@C b c && touch a/f.k");
   std::vector<std::string> dirs = under(root(), {"a", "b", "c"});
-  // The cwd and the first two directories are watched; the rest refused.
-  bxposix::LiveHost::instance().failWatchesFrom(4, GetParam().error);
+  // a (with the two directories above it), a/@C and b are watched; c and
+  // the current directory, read before the path went live, are refused.
+  bxposix::LiveHost::instance().failWatchesFrom(6, GetParam().error);
   kpPath live = makeLivePath(dirs);
   ASSERT_EQ(differenceFromFresh(live, dirs), "");
   kpPosixLiveStatus s = liveStatus();

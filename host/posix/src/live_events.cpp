@@ -57,8 +57,15 @@ void LiveHost::takeEvent(const struct inotify_event* ev, Reading& r) {
     r.everything = true;
     return;
   }
+  auto above = belowWatch_.find(ev->wd);
+  bool isAncestor = above != belowWatch_.end();
+  if (isAncestor) {
+    std::vector<std::string> names = above->second;  // the call may drop the entry
+    takeAncestorEvent(ev, names, r);
+  }
   auto found = namesOfWatch_.find(ev->wd);
   if (found == namesOfWatch_.end()) {
+    if (isAncestor) return;
     // The last events of a watch this host released are expected; any other
     // unknown watch means the table and the kernel disagree.
     if (retired_.count(ev->wd) != 0) {
@@ -79,7 +86,14 @@ void LiveHost::takeEvent(const struct inotify_event* ev, Reading& r) {
     }
     return;
   }
-  if (ev->len == 0 || ev->name[0] == '\0') return;
+  if (ev->len == 0 || ev->name[0] == '\0') {
+    // The directory's own attributes: it may have become unreadable, or
+    // readable again.
+    if ((ev->mask & IN_ATTRIB) != 0) {
+      for (const std::string& n : names) r.recheck.insert(n);
+    }
+    return;
+  }
   bool isDir = (ev->mask & IN_ISDIR) != 0;
   for (const std::string& dir : names) {
     if ((ev->mask & kAppearing) != 0) noteEntry(dir, ev->name, true, r);
@@ -87,6 +101,31 @@ void LiveHost::takeEvent(const struct inotify_event* ev, Reading& r) {
     if ((ev->mask & (IN_CLOSE_WRITE | IN_ATTRIB)) != 0 && !isDir && followFiles_ &&
         isProgramFileName(ev->name)) {
       r.edited.insert(childOf(dir, ev->name));
+    }
+  }
+}
+
+void LiveHost::takeAncestorEvent(const struct inotify_event* ev,
+                                 const std::vector<std::string>& names, Reading& r) {
+  if (ev->len != 0) return;  // an entry of it: only its own changes count
+  bool gone = (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) != 0;
+  if (!gone && (ev->mask & IN_ATTRIB) == 0) return;
+  // Every directory below is looked at again: its name may lead elsewhere,
+  // nowhere, or no longer be readable.
+  for (const std::string& above : names) {
+    std::string prefix = above + "/";
+    for (auto& d : dirs_) {
+      if (d.first.compare(0, prefix.size(), prefix) == 0) r.recheck.insert(d.first);
+    }
+    if (gone) ancestors_[above] = -1;
+  }
+  if (gone) {
+    // Asked for again below when the directories under it are watched.
+    auto it = belowWatch_.find(ev->wd);
+    if (it != belowWatch_.end()) belowWatch_.erase(it);
+    if ((ev->mask & IN_IGNORED) == 0 && namesOfWatch_.count(ev->wd) == 0) {
+      inotify_rm_watch(queueFd_, ev->wd);
+      retired_.insert(ev->wd);
     }
   }
 }
@@ -149,13 +188,22 @@ bool LiveHost::drain() {
     ++rechecks_;
     if (lookAgain(name, dirs_[name])) r.changed.insert(name);
   }
+  // The polled directories, as polling would at the start of the refresh.
+  std::vector<DirEntry*> polled(polled_.begin(), polled_.end());
+  for (DirEntry* e : polled) {
+    if (r.lost.count(*e->name) != 0 || r.recheck.count(*e->name) != 0) continue;
+    if (pollOnce(*e)) r.changed.insert(*e->name);
+  }
   bool marked = false;
   for (const std::string& name : r.changed) {
     auto found = dirs_.find(name);
     if (found == dirs_.end()) continue;
     // The stamp follows the directory; the mark below makes the change seen
     // even when the stamp, in seconds, did not move.
-    if (r.lost.count(name) == 0 && r.recheck.count(name) == 0) lookAgain(name, found->second);
+    if (r.lost.count(name) == 0 && r.recheck.count(name) == 0 &&
+        found->second.state == kWatchedState) {
+      lookAgain(name, found->second);
+    }
     marked = markChanged(name) || marked;
   }
   for (const std::string& file : r.edited) {

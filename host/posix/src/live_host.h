@@ -124,14 +124,20 @@ class LiveHost {
   // As look, keeping the watch when the name still leads to the directory
   // it watches.
   bool lookAgain(const std::string& name, DirEntry& e);
-  // The stamp of a polled directory: a stat.
-  void pollStamp(const char* name, DirEntry& e);
+  // Looks at a polled directory as polling would, more closely; true when
+  // it changed.
+  bool pollOnce(DirEntry& e);
   int unwatchableReason(const std::string& name);
+  // Watches the directories above a path directory (kAncestorEvents).
+  // False, with errno set, when one of them cannot be watched.
+  bool watchAncestors(const std::string& name);
   int addWatch(const std::string& name);
   long fileStamp(const std::string& name, const std::string& dir);
 
   bool readEvents(Reading& r);
   void takeEvent(const struct inotify_event* ev, Reading& r);
+  void takeAncestorEvent(const struct inotify_event* ev, const std::vector<std::string>& names,
+                         Reading& r);
   void noteEntry(const std::string& dir, const char* entry, bool appeared, Reading& r);
   bool mountsChanged();
   bool markChanged(const std::string& dir);
@@ -152,8 +158,14 @@ class LiveHost {
   // the directories in the same order every time, so the next question is
   // most often about the entry after the last one asked for.
   std::vector<DirEntry*> asked_;
+  std::set<DirEntry*> polled_;  // the entries not watched now
   size_t nextAsked_ = 0;
   std::unordered_map<int, std::vector<std::string>> namesOfWatch_;
+  // The directories above path directories, by name, with their watch
+  // (-1: none could be added; asked again when next needed), and the names
+  // of each such watch.
+  std::unordered_map<std::string, int> ancestors_;
+  std::unordered_map<int, std::vector<std::string>> belowWatch_;
   std::set<int> retired_;  // watches this host removed; their last events are ignored
   std::map<std::string, FileEntry> files_;
   std::vector<LivePath> paths_;

@@ -22,13 +22,21 @@ namespace bxposix {
 
 namespace {
 
-// Directory-entry events and the directory's own end; no open, access or
-// write events of the files inside.
+// Directory-entry events, the directory's own end and its own attributes
+// (a chmod can make it unreadable); no open, access or write events of the
+// files inside.
 constexpr uint32_t kDirEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
-// Added when program files are followed: written and closed, or attributes
-// changed (touch, chmod).
-constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_ATTRIB;
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR |
+                                IN_EXCL_UNLINK;
+// Added when program files are followed: written and closed (attribute
+// changes, touch and chmod, come with kDirEvents).
+constexpr uint32_t kFileEvents = IN_CLOSE_WRITE;
+// The directories above a path directory: moved, removed, or their
+// permissions changed, the path directory's name leads elsewhere or
+// nowhere without an event of its own. Added to whatever mask a directory
+// that is also listed has.
+constexpr uint32_t kAncestorEvents =
+    IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR | IN_MASK_ADD;
 
 const char* const kMountTable = "/proc/self/mountinfo";
 
@@ -101,9 +109,12 @@ void LiveHost::close() {
   }
   waitFd_ = waitMountsFd_ = mountsFd_ = queueFd_ = -1;
   byName_.clear();
+  polled_.clear();
   asked_.clear();
   nextAsked_ = 0;
   dirs_.clear();
+  ancestors_.clear();
+  belowWatch_.clear();
   namesOfWatch_.clear();
   retired_.clear();
   files_.clear();
@@ -151,6 +162,7 @@ DirEntry& LiveHost::entryFor(const std::string& name) {
   DirEntry& e = made->second;
   e.name = &made->first;
   ++counts_[e.state];
+  polled_.insert(&e);
   return e;
 }
 
@@ -160,6 +172,11 @@ void LiveHost::setState(DirEntry& e, int state) {
   --counts_[from];
   ++counts_[to];
   e.state = state;
+  if (state == kWatchedState) {
+    polled_.erase(&e);
+  } else {
+    polled_.insert(&e);
+  }
 }
 
 void LiveHost::bindWatch(const std::string& name, DirEntry& e, int wd) {
@@ -221,6 +238,26 @@ int LiveHost::addWatch(const std::string& name) {
   return inotify_add_watch(queueFd_, name.c_str(), mask);
 }
 
+bool LiveHost::watchAncestors(const std::string& name) {
+  // Below a watched directory the chain above is watched already.
+  std::string parent = parentOf(name);
+  auto up = dirs_.find(parent);
+  if (up != dirs_.end() && up->second.state == kWatchedState) return true;
+  for (; !parent.empty() && parent != "/"; parent = parentOf(parent)) {
+    auto known = ancestors_.find(parent);
+    if (known != ancestors_.end() && known->second >= 0) return true;  // and the rest above it
+    ++watchRequests_;
+    int wd = failFrom_ != 0 && watchRequests_ >= failFrom_
+                 ? (errno = failError_, -1)
+                 : inotify_add_watch(queueFd_, parent.c_str(), kAncestorEvents);
+    ancestors_[parent] = wd;
+    if (wd < 0) return false;  // errno says why
+    belowWatch_[wd].push_back(parent);
+    retired_.erase(wd);
+  }
+  return true;
+}
+
 void LiveHost::failWatchesFrom(unsigned long long nth, int error) {
   watchRequests_ = 0;
   failFrom_ = nth;
@@ -250,7 +287,10 @@ bool LiveHost::look(const std::string& name, DirEntry& e) {
     int wd = addWatch(name);
     if (wd >= 0) {
       bindWatch(name, e, wd);
-    } else {
+    }
+    // Without its chain above watched, a moved parent would go unseen.
+    if (wd >= 0 && !watchAncestors(name)) wd = -1;
+    if (wd < 0) {
       int error = errno;
       unbindWatch(name, e);
       if (error == ENOSPC) {
@@ -283,17 +323,23 @@ bool LiveHost::look(const std::string& name, DirEntry& e) {
   return e.seen != before;
 }
 
-void LiveHost::pollStamp(const char* name, DirEntry& e) {
+bool LiveHost::pollOnce(DirEntry& e) {
+  const std::string& name = *e.name;
+  bool limited = e.state == kpPosixPolledWatchLimit || e.state == kpPosixPolledNoMemory;
+  // A missing directory may exist again, a refused watch may have room now.
+  if (e.state == kpPosixPolledMissing || (limited && released_ != e.refusedAt)) {
+    return look(name, e);
+  }
   // What the directory's file system is does not change until the mount
   // table does (every directory is looked at again then): one stat, as
-  // without events.
+  // without events, compared to the nanosecond and by inode, so a link
+  // pointed to another directory of the same age is seen too.
   struct stat st;
-  if (statRetrying(name, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    look(name, e);
-    return;
-  }
+  if (statRetrying(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return look(name, e);
+  DirIdentity before = e.seen;
   e.seen = identityOf(st);
   e.stamp = static_cast<long>(st.st_mtime);
+  return e.seen != before;
 }
 
 void LiveHost::beforeListing(const char* dirName) {
@@ -325,12 +371,8 @@ long LiveHost::modificationTime(const char* name) {
   DirEntry* known = findAsked(name);
   if (known != nullptr) {
     DirEntry& e = *known;
-    if (e.state == kWatchedState) return e.stamp;  // no system call
-    if (e.state == kpPosixPolledMissing) {
-      look(name, e);  // watched as soon as it exists again
-    } else {
-      pollStamp(name, e);
-    }
+    // No system call: a watched directory's stamp moves with its events,
+    // a polled one's is taken at the start of every refresh (pollAll).
     return e.stamp;
   }
   std::string key(name);
