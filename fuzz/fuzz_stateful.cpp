@@ -565,6 +565,7 @@ void compareWithFresh(bool allocationsFail) {
       kpAddDir(fresh, names[i].c_str(), kpAddAtEnd);
     }
     if (fresh.get() != nullptr && listedDirNames(fresh) == names) {
+      trace("  compared with a fresh path\n");
       std::string lived = bxtest::describePath(path, true);
       std::string afresh = bxtest::describePath(fresh, true);
       if (lived != afresh) {
