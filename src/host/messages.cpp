@@ -117,8 +117,7 @@ void kpGetMessageFcnsWithData(kpEnvironmentFcns* plain, kpMessageFcnsWithData* w
 }
 
 kpEnvironmentFcns* kpGetEnvironmentFcns() {
-  SavedMessageFcns* saved =
-      static_cast<SavedMessageFcns*>(hostCalloc(1, sizeof(SavedMessageFcns)));
+  SavedMessageFcns* saved = static_cast<SavedMessageFcns*>(hostCalloc(1, sizeof(SavedMessageFcns)));
   if (saved == nullptr) return nullptr;
   saved->withData = dataFcns;
   if (hasDataFcns(dataFcns)) {

@@ -45,7 +45,8 @@ void kpCancelPathInterest(kpRegisteredInterest interest) {
   PathMgr* mgr = interest.path.get();
   if (!pathIsUsable(mgr)) return;
   if (interest.index >= 0 && static_cast<size_t>(interest.index) < mgr->listeners.size()) {
-    mgr->listeners[static_cast<size_t>(interest.index)] = ListenerSlot{nullptr, nullptr, nullptr, 0};
+    mgr->listeners[static_cast<size_t>(interest.index)] =
+        ListenerSlot{nullptr, nullptr, nullptr, 0};
   }
 }
 
