@@ -55,8 +55,9 @@ enum class MessageKind { Error, Warning, Info };
 
 /// One message text the library sent, with its kind.
 struct Message {
-  MessageKind kind;
-  std::string text;
+  MessageKind kind;  ///< Error, warning or information.
+  std::string text;  ///< The text, without a trailing newline.
+  /// Same kind and text.
   bool operator==(const Message& other) const { return kind == other.kind && text == other.text; }
 };
 
@@ -80,13 +81,19 @@ inline std::vector<std::string> textsOf(const std::vector<Message>& messages, Me
 /// lines, the toolbox cache's load reports) are not messages.
 class MessageScope {
  public:
-  enum class Mode { Collect, Forward };
+  /// What happens to each message besides being kept.
+  enum class Mode {
+    Collect,  ///< Only kept.
+    Forward   ///< Kept, and passed to the functions installed before the scope.
+  };
 
+  /// Installs the scope's functions, saving the ones installed now.
   explicit MessageScope(Mode mode = Mode::Collect) noexcept : mode_(mode) {
     kpGetMessageFcnsWithData(&previousPlain_, &previousData_);
     kpSetMessageFcnsWithData(&MessageScope::onError, &MessageScope::onWarning,
                              &MessageScope::onInfo, this);
   }
+  /// Puts the saved functions back.
   ~MessageScope() {
     if (hasDataFcns(previousData_)) {
       kpSetMessageFcnsWithData(previousData_.errorFcn, previousData_.warningFcn,
@@ -100,9 +107,13 @@ class MessageScope {
 
   /// Every message received so far, in order.
   const std::vector<Message>& messages() const noexcept { return messages_; }
+  /// The error texts received so far.
   std::vector<std::string> errors() const { return textsOf(messages_, MessageKind::Error); }
+  /// The warning texts received so far.
   std::vector<std::string> warnings() const { return textsOf(messages_, MessageKind::Warning); }
+  /// The information texts received so far.
   std::vector<std::string> infos() const { return textsOf(messages_, MessageKind::Info); }
+  /// Whether nothing was received (or everything was taken).
   bool empty() const noexcept { return messages_.empty(); }
   /// Hands the messages over and starts empty again.
   std::vector<Message> take() noexcept { return std::exchange(messages_, {}); }
@@ -158,11 +169,16 @@ class MessageScope {
 /// messages are not passed on to the message functions installed.
 class Status {
  public:
+  /// A failure without messages: what calls on an owner without a path give.
   Status() = default;
+  /// A status with its messages and, for a file operation, its `errno`.
   Status(bool ok, std::vector<Message> messages, int systemError = 0)
       : ok_(ok), systemError_(systemError), messages_(std::move(messages)) {}
+  /// Whether the call succeeded.
   bool ok() const noexcept { return ok_; }
+  /// As ok().
   explicit operator bool() const noexcept { return ok_; }
+  /// The messages the call caused, in order.
   const std::vector<Message>& messages() const noexcept { return messages_; }
   /// The `errno` value a failed file operation left; 0 otherwise.
   int systemError() const noexcept { return systemError_; }
@@ -187,18 +203,28 @@ class Status {
 template <typename T>
 class Result {
  public:
+  /// A value (or none: a failure) with the messages sent while it was made.
   Result(std::optional<T> value, std::vector<Message> messages)
       : value_(std::move(value)), status_(value_.has_value(), std::move(messages)) {}
+  /// Whether there is a value.
   bool ok() const noexcept { return value_.has_value(); }
+  /// As ok().
   explicit operator bool() const noexcept { return ok(); }
   /// The value; throws std::bad_optional_access when there is none.
   T& value() & { return value_.value(); }
+  /// The value; throws std::bad_optional_access when there is none.
   const T& value() const& { return value_.value(); }
+  /// The value, moved out; throws std::bad_optional_access when there is none.
   T&& value() && { return std::move(value_.value()); }
+  /// The value's members; throws std::bad_optional_access when there is none.
   T* operator->() { return &value_.value(); }
+  /// The value's members; throws std::bad_optional_access when there is none.
   const T* operator->() const { return &value_.value(); }
+  /// The messages sent while the value was made.
   const std::vector<Message>& messages() const noexcept { return status_.messages(); }
+  /// As Status::reason().
   std::string reason() const { return status_.reason(); }
+  /// Success and messages as a Status.
   const Status& status() const noexcept { return status_; }
 
  private:
@@ -223,7 +249,9 @@ enum class DirType {
 /// or its path was removed, until the last handle goes.
 class Dir {
  public:
+  /// An empty handle.
   Dir() = default;
+  /// Another count on the directory `handle` holds.
   explicit Dir(kpDir handle) : handle_(handle) {}
 
   /// The full name (a class or package directory's with its `@` or `+`);
@@ -235,11 +263,13 @@ class Dir {
   }
   /// The last component, without `@` or `+`.
   std::string baseName() const { return kpGetBaseDirName(handle_); }
+  /// The kind of directory.
   DirType type() const { return static_cast<DirType>(kpGetDirType(handle_)); }
   /// Whether this is a directory (the null directory counts as none).
   bool exists() const { return type() != DirType::None; }
   /// Whether the directory is still on its path and the path not removed.
   bool valid() const { return kpIsDirHandleValid(handle_); }
+  /// Whether the directory is frozen (never asked for time stamps).
   bool frozen() const { return kpIsFrozen(handle_); }
   /// The position on the path of the path directory holding this one (0:
   /// the current directory); -1 for the null directory, an empty handle and
@@ -289,6 +319,7 @@ class Dir {
   }
   /// Whether both handles hold the same directory.
   bool operator==(const Dir& other) const { return kpIsSameDir(handle_, other.handle_); }
+  /// Whether the handles hold different directories.
   bool operator!=(const Dir& other) const { return !(*this == other); }
   /// The C handle, for the calls of bxkpath.h.
   const kpDir& handle() const noexcept { return handle_; }
@@ -325,12 +356,15 @@ class Search {
   /// How the range steps: kpFindNextFile() or kpFindNextUnspecified().
   using StepFcn = int (*)(kpSearch*, kpDir*, char*);
 
+  /// An empty range.
   Search() = default;
   /// Takes over `search` (null gives an empty range).
   explicit Search(kpSearch* search, std::vector<Message> messages = {},
                   StepFcn step = kpFindNextFile)
       : search_(search), step_(step), messages_(std::move(messages)) {}
+  /// Takes over the search and its place in it.
   Search(Search&& other) noexcept { swap(other); }
+  /// Releases this search and takes over the other.
   Search& operator=(Search&& other) noexcept {
     if (this != &other) {
       Search gone(std::move(other));
@@ -338,6 +372,7 @@ class Search {
     }
     return *this;
   }
+  /// Releases the search.
   ~Search() { kpDestroySearch(&search_); }
 
   /// False when the library could not make the search (see messages()).
@@ -345,24 +380,32 @@ class Search {
   /// What the library sent while the search was made.
   const std::vector<Message>& messages() const noexcept { return messages_; }
 
+  /// An input iterator over the hits; the end iterator holds no search.
   class iterator {
    public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = Hit;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const Hit*;
-    using reference = const Hit&;
+    using iterator_category = std::input_iterator_tag;  ///< Single pass.
+    using value_type = Hit;                             ///< A hit.
+    using difference_type = std::ptrdiff_t;             ///< Unused by input ranges.
+    using pointer = const Hit*;                         ///< To the current hit.
+    using reference = const Hit&;                       ///< The current hit.
 
+    /// The end.
     iterator() = default;
+    /// The current hit.
     const Hit& operator*() const { return owner_->current_; }
+    /// The current hit's members.
     const Hit* operator->() const { return &owner_->current_; }
+    /// Steps to the next hit, or to the end.
     iterator& operator++() {
       owner_->pending_ = false;
       if (!owner_->fill()) owner_ = nullptr;
       return *this;
     }
+    /// As the prefix form.
     void operator++(int) { ++*this; }
+    /// Whether both are the end, or both are not.
     bool operator==(const iterator& other) const { return owner_ == other.owner_; }
+    /// The opposite of ==.
     bool operator!=(const iterator& other) const { return owner_ != other.owner_; }
 
    private:
@@ -374,6 +417,7 @@ class Search {
   /// Steps to the first hit not yet handed out (an input range: a second
   /// begin() goes on where the first stopped).
   iterator begin() { return fill() ? iterator(this) : end(); }
+  /// The end.
   iterator end() { return iterator(); }
 
   /// The next hit not yet handed out, or nothing at the end.
@@ -432,18 +476,18 @@ class Search {
 
 // ---------------------------------------------------------------- listeners
 
-/// What a listener is told; the values of kpEventType.
+/// What a listener is told; the values of kpEventType, which says when.
 enum class Event {
-  DirReloaded = kpEventDirReloaded,
-  ReplaceBegin = kpEventReplaceBegin,
-  CWDChanging = kpEventCWDChanging,
-  RefreshBegin = kpEventRefreshBegin,
-  DirRemoved = kpEventDirRemoved,
-  DirAdded = kpEventDirAdded,
-  ReplaceEnd = kpEventReplaceEnd,
-  CWDChanged = kpEventCWDChanged,
-  RefreshEnd = kpEventRefreshEnd,
-  PathRemoved = kpEventPathRemoved
+  DirReloaded = kpEventDirReloaded,    ///< A directory was read again.
+  ReplaceBegin = kpEventReplaceBegin,  ///< A replace of the list begins.
+  CWDChanging = kpEventCWDChanging,    ///< The current directory is about to change.
+  RefreshBegin = kpEventRefreshBegin,  ///< A refresh begins.
+  DirRemoved = kpEventDirRemoved,      ///< A directory leaves the path.
+  DirAdded = kpEventDirAdded,          ///< A directory joined the path.
+  ReplaceEnd = kpEventReplaceEnd,      ///< A replace of the list ends.
+  CWDChanged = kpEventCWDChanged,      ///< The current directory has changed.
+  RefreshEnd = kpEventRefreshEnd,      ///< A refresh ends.
+  PathRemoved = kpEventPathRemoved     ///< The path is being removed; the last event.
 };
 
 /// A function listening to a path, registered while this object lives.
@@ -453,10 +497,15 @@ enum class Event {
 /// boundary and kept (error()); later events still reach the function.
 class Listener {
  public:
+  /// What is called: the event and its directory (the null directory for
+  /// events about the whole path).
   using Function = std::function<void(Event, const Dir&)>;
 
+  /// No registration.
   Listener() = default;
+  /// Takes over the registration.
   Listener(Listener&&) noexcept = default;
+  /// Unregisters this one's function and takes over the other's registration.
   Listener& operator=(Listener&& other) noexcept {
     if (this != &other) {
       reset();
@@ -465,6 +514,7 @@ class Listener {
     }
     return *this;
   }
+  /// Unregisters the function.
   ~Listener() { reset(); }
 
   /// Whether the function is registered (false after a registration the
@@ -541,10 +591,12 @@ enum class Where {
 /// directory frozen, names compared ignoring case, program files `k` and
 /// `p`, files tested for readability.
 struct PathOptions {
+  /// The usual options for a path of that name.
   explicit PathOptions(std::string pathName) : name(std::move(pathName)) {}
 
   /// Unique in the process.
   std::string name;
+  /// How names compare.
   CaseRule caseRule = CaseRule::IgnoreCase;
   /// Directories whose full name begins with this start frozen: never asked
   /// for time stamps, read again only by a forced refresh. Unset: none; an
@@ -557,18 +609,22 @@ struct PathOptions {
   /// directories.
   bool checkReadable = true;
 
+  /// Sets caseRule.
   PathOptions& withCaseRule(CaseRule rule) {
     caseRule = rule;
     return *this;
   }
+  /// Sets preFrozenPrefix.
   PathOptions& withPreFrozenPrefix(std::string prefix) {
     preFrozenPrefix = std::move(prefix);
     return *this;
   }
+  /// Sets extensions.
   PathOptions& withExtensions(std::vector<std::string> list) {
     extensions = std::move(list);
     return *this;
   }
+  /// Sets checkReadable.
   PathOptions& withReadCheck(bool on) {
     checkReadable = on;
     return *this;
@@ -587,9 +643,11 @@ class Path {
  public:
   /// No path.
   Path() = default;
+  /// Takes over the path; `other` owns none afterwards.
   Path(Path&& other) noexcept : options_(std::move(other.options_)) {
     std::swap(handle_, other.handle_);
   }
+  /// Removes this one's path and takes over the other's.
   Path& operator=(Path&& other) noexcept {
     if (this != &other) {
       Path gone(std::move(other));
@@ -598,6 +656,7 @@ class Path {
     }
     return *this;
   }
+  /// Removes the path.
   ~Path() { kpRemovePath(handle_); }
 
   /// Creates and registers a path; its current directory is the process's
@@ -616,13 +675,16 @@ class Path {
 
   /// Whether this object owns a path that is not removed.
   bool valid() const { return kpLookupPathname(handle_) != nullptr; }
+  /// As valid().
   explicit operator bool() const { return valid(); }
   /// The path's name; empty once removed.
   std::string name() const {
     const char* n = kpLookupPathname(handle_);
     return n != nullptr ? n : "";
   }
+  /// Whether names compare exactly.
   bool caseSensitive() const { return kpGetPathCaseSensitivity(handle_); }
+  /// The options the path was made with.
   const PathOptions& options() const noexcept { return options_; }
   /// The C handle, for the calls of bxkpath.h. Still owned here.
   const kpPath& handle() const noexcept { return handle_; }
@@ -661,6 +723,7 @@ class Path {
     }
     return refusals(scope);
   }
+  /// Adds each directory of a braced list, in its order.
   Status addDirs(std::initializer_list<std::string> names, Where where = Where::End) {
     return addDirs(std::vector<std::string>(names), where);
   }
@@ -692,6 +755,7 @@ class Path {
   }
 
   // ---- The current directory.
+  /// The current directory (position 0).
   Dir currentDir() const { return valid() ? Dir(kpGetCWD(handle_)) : Dir(); }
   /// Makes `dirName` the current directory. A failure carries the library's
   /// reason as an error message (and any warning it sent).
@@ -712,6 +776,7 @@ class Path {
     Search search = findAll(name, from);
     return search.next();
   }
+  /// As find(), as code in directory `from` sees the name.
   [[nodiscard]] std::optional<Hit> find(const std::string& name, const Dir& from) const {
     Search search = findAll(name, from);
     return search.next();
@@ -726,6 +791,7 @@ class Path {
         kpCreateDirnameVisibleSearch(handle_, from.c_str(), name.c_str(), exts.list(), readCheck());
     return Search(s, scope.take());
   }
+  /// As findAll(), as code in directory `from` sees the name.
   [[nodiscard]] Search findAll(const std::string& name, const Dir& from) const {
     Extensions exts(options_.extensions);
     MessageScope scope;
