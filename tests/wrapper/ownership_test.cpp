@@ -2,6 +2,8 @@
 // searches, directories and listeners still hold it, and searches and
 // directories dying first.
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -132,18 +134,36 @@ TEST_F(WrapperOwnership, ATakenNameFailsWithTheLibrarysTextAndTheHostsFunctionsG
   EXPECT_TRUE(host().errors().empty());
 }
 
-TEST(WrapperWithoutAHost, CreatingAPathBeforeTheCallbacksGivesTheReasonWithoutMessageFunctions) {
-  kpSetMessageFcns(nullptr, nullptr, nullptr);
+// Run in a newly started copy of this test program (the threadsafe death
+// test style re-executes it), where the library is as loaded: no
+// callbacks, no message functions.
+std::string createBeforeTheCallbacks() {
+  std::string failures;
   auto made = bxkpath::Path::create(bxkpath::PathOptions("early"));
-  ASSERT_FALSE(made);
-  EXPECT_EQ(made.messages(),
-            (std::vector<bxkpath::Message>{
-                {bxkpath::MessageKind::Error,
-                 "Cannot construct a Path until all default I/O functions have been set"}}));
+  if (made) failures += "a path was made; ";
+  std::vector<bxkpath::Message> want = {
+      {bxkpath::MessageKind::Error,
+       "Cannot construct a Path until all default I/O functions have been set"}};
+  if (made.messages() != want) failures += "the reason is not the library's text; ";
   kpEnvironmentFcns plain = {nullptr, nullptr, nullptr};
   kpMessageFcnsWithData withData = {nullptr, nullptr, nullptr, nullptr};
   kpGetMessageFcnsWithData(&plain, &withData);
-  EXPECT_EQ(withData.errorFcn, nullptr);  // the scope put the empty functions back
+  if (withData.errorFcn != nullptr || plain.errorFcn != nullptr) {
+    failures += "the empty message functions are not back; ";
+  }
+  return failures;
+}
+
+TEST(WrapperWithoutAHost, CreatingAPathBeforeTheCallbacksGivesTheReasonWithoutMessageFunctions) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string failures = createBeforeTheCallbacks();
+        fprintf(stderr, "%s", failures.empty() ? "fresh process ok" : failures.c_str());
+        fflush(stderr);
+        _exit(failures.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "fresh process ok");
 }
 
 }  // namespace
