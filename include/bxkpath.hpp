@@ -537,7 +537,8 @@ class Listener {
     Function function;
     std::exception_ptr error;
   };
-  // kpRegisteredInterest without a user-declared move: holds the record.
+  // The registration record; moving it empties the source, so that one
+  // object alone cancels the registration and holds the path.
   struct Interest {
     kpRegisteredInterest value = {kpPath(), -1};
     Interest() = default;
@@ -705,6 +706,7 @@ class Path {
   /// Adds the directories of a list separated by `:` or `;`, in its order.
   /// Succeeds when none was refused; the others stay added either way.
   Status addDirs(const std::string& list, Where where = Where::End) {
+    if (!valid()) return Status();
     MessageScope scope;
     kpAddDirsString(handle_, list.c_str(), locn(where));
     return refusals(scope);
@@ -717,6 +719,7 @@ class Path {
     for (const auto& n : names) copies.emplace_back(n);
     std::vector<const char*> pointers;
     for (const std::string& n : copies) pointers.push_back(n.c_str());
+    if (!valid()) return Status();
     MessageScope scope;
     if (!pointers.empty()) {
       kpAddDirsArray(handle_, pointers.data(), static_cast<int>(pointers.size()), locn(where));
@@ -760,6 +763,7 @@ class Path {
   /// Makes `dirName` the current directory. A failure carries the library's
   /// reason as an error message (and any warning it sent).
   Status setCurrentDir(const std::string& dirName) {
+    if (!valid()) return Status();
     MessageScope scope;
     const char* failure = kpSetCWDName(handle_, dirName.c_str());
     std::vector<Message> messages = scope.take();
@@ -807,7 +811,8 @@ class Path {
     return Search(s, scope.take());
   }
   /// The class-definition file of class `className` (`Shape`, `geo.Point`).
-  /// Needs the class-definition test for classes that are single files.
+  /// Needs the class-definition test (kpSetIsClassFcn(); the usual POSIX
+  /// host installs it), unless the listings mark class definitions.
   [[nodiscard]] std::optional<std::string> classFile(const std::string& className) const {
     Extensions exts(options_.extensions);
     char buffer[KP_FULL_NAME_BUFFER_SIZE] = {0};

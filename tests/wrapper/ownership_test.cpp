@@ -42,6 +42,13 @@ TEST_F(WrapperOwnership, MovingAPathMovesItsOwnershipAndLeavesAnEmptyOwner) {
   EXPECT_TRUE(first.dirs().empty());
   EXPECT_FALSE(first.find("area"));
   EXPECT_FALSE(first.currentDir().exists());
+  EXPECT_FALSE(first.addDirs("/a"));
+  EXPECT_FALSE(first.addDirs({"/a"}));
+  EXPECT_FALSE(first.addDir("/a"));
+  EXPECT_FALSE(first.setCurrentDir("/a"));
+  EXPECT_FALSE(first.replace("/a"));
+  EXPECT_FALSE(first.classFile("Shape"));
+  EXPECT_FALSE(first.listen([](bxkpath::Event, const bxkpath::Dir&) {}).active());
   first.refresh();
   EXPECT_TRUE(host().diagnostics().empty());
   EXPECT_TRUE(registered("p"));

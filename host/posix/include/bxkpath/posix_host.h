@@ -76,8 +76,9 @@ struct kpPosixHostConfig {
   kpMessageFcn warningFcn;  ///< As errorFcn, for warnings.
   kpMessageFcn infoFcn;     ///< As errorFcn, for information.
   /// Leave the class-definition test out. False (the zero value) installs
-  /// kpPosixIsClassFile with kpSetIsClassFcn; without a test,
-  /// kpGetClassFile() finds only classes that live in `@` directories.
+  /// kpPosixIsClassFile with kpSetIsClassFcn. Without a test no file counts
+  /// as a class definition (this adapter's listings mark none), so
+  /// kpGetClassFile() finds no class at all.
   bool withoutClassTest;
 };
 
