@@ -78,6 +78,12 @@ bool ListingOrder::follow(HostVec<T*>& items, int kind, bool* moved) {
 
 void ListingOrder::checkInterleaving() {
   if (!rereading_ || interleavingMoved_) return;
+  // The walk only appends; fewer files than it began with means something
+  // else edited the directory meanwhile (a listener): all is placed anew.
+  if (dir_->files.size() < filesAtStart_) {
+    interleavingMoved_ = true;
+    return;
+  }
   // Kept special directories in the old order, and before each as many
   // kept files as the old listing had before it.
   uint32_t seenFiles = 0;

@@ -31,6 +31,7 @@
 #include "items_test_helpers.h"
 #include "support/fake_host.h"
 #include "support/invariants.h"
+#include "support/path_description.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ const char* const kFileBases[] = {"f", "F", "foo", "Foo", "g", "helper", "Helper
 const char* const kExtensions[] = {".k", ".p", ".k", ".p", ".txt", ""};
 const char* const kSpecialDirs[] = {"@Foo", "@f", "@G", "+p", "+P", "+q", "private", "Private"};
 const char* const kPlainDirs[] = {"sub", "Sub", "tests"};
-const char* const kSearchNames[] = {
-    "f",   "F",     "foo",   "Foo",    "g",        "helper", "HELPER", "m",        "f.k",
-    "f.p", "Foo.k", "p/f",   "P/foo",  "p/q/g",    "q/m",    "Foo/m",  "@Foo",     "+p",
-    "sub", "tests", "f.txt", "@f/foo", "private",  "G/g",    "p/Foo",  "g.p",      "foo.",
-    "p",   "q",     "Sub",   "x",      "helper.k", "p/G/m",  "P/+q/f", "@G/helper"};
-const char* const kExtensionLists[][3] = {{".k", ".p", nullptr}, {"p", "k", nullptr}};
-
 struct Scenario {
   unsigned seed;
   MemHost::Order order;
@@ -170,118 +164,6 @@ class Disk {
   long stamp_ = 1000;
 };
 
-// ---- What a path answers.
-
-void describeTree(PathAllDirItemInfo* dir, const std::string& indent, std::ostream& out,
-                  std::vector<PathAllDirItemInfo*>& dirs, std::set<std::string>& names) {
-  char buffer[kFullNameBufferSize + 64];
-  dirs.push_back(dir);
-  out << indent << "dir " << dir->fullName(buffer) << "\n";
-  for (PathFileItemInfo* file : dir->files) {
-    out << indent << " file " << file->getName(buffer) << "\n";
-    names.insert(file->exactName());
-  }
-  for (PathSubDirItemInfo* sub : dir->subDirs) {
-    out << indent << " sub " << sub->exactName() << "\n";
-    names.insert(sub->exactName());
-  }
-  for (PathPackageDirItemInfo* package : dir->packageDirs) {
-    names.insert(package->exactName());
-    describeTree(package, indent + " ", out, dirs, names);
-  }
-  for (PathClassDirItemInfo* cls : dir->classDirs) {
-    names.insert(cls->exactName());
-    describeTree(cls, indent + " ", out, dirs, names);
-  }
-  if (dir->privateDir != nullptr) {
-    names.insert(dir->privateDir->exactName());
-    describeTree(dir->privateDir, indent + " ", out, dirs, names);
-  }
-}
-
-void describeSearch(kpSearch* search, std::ostream& out) {
-  char name[kFullNameBufferSize + 64];
-  kpDir dir;
-  for (int guard = 0; guard < 1000; ++guard) {
-    name[0] = '\0';
-    int hit = kpFindNextFile(search, &dir, name);
-    if (hit == 0) break;
-    out << "  " << hit << " " << bxtest::dirName(dir) << " " << name << "\n";
-  }
-  kpDestroySearch(&search);
-}
-
-std::string describeSearches(const kpPath& path, const std::vector<PathAllDirItemInfo*>& dirs);
-
-// Searches confirm entries the listing left in doubt (and turn some into
-// subdirectories): both paths are searched once before they are compared,
-// so that both saw the same searches.
-std::string describe(const kpPath& path, bool withWords) {
-  std::vector<PathAllDirItemInfo*> before;
-  {
-    std::ostringstream ignored;
-    std::set<std::string> names;
-    kpDir dir = kpGetNextPathDir(kpGetNullDir(path));
-    for (int guard = 0; kpGetDirType(dir) != kpDirNone && guard < 100; ++guard) {
-      describeTree(dir.get(), "", ignored, before, names);
-      dir = kpGetNextPathDir(dir);
-    }
-  }
-  describeSearches(path, before);
-  std::ostringstream out;
-  std::vector<PathAllDirItemInfo*> dirs;
-  std::set<std::string> names;
-  kpDir dir = kpGetNextPathDir(kpGetNullDir(path));
-  for (int guard = 0; kpGetDirType(dir) != kpDirNone && guard < 100; ++guard) {
-    PathDirItemInfo* top = static_cast<PathDirItemInfo*>(dir.get());
-    out << "position " << top->position << " type " << kpGetDirType(dir) << "\n";
-    names.insert(top->exactName());
-    describeTree(top, "", out, dirs, names);
-    dir = kpGetNextPathDir(dir);
-  }
-  for (const std::string& name : names) {
-    for (int category = 0; category < kNameCategoryCount; ++category) {
-      std::vector<std::string> list = bxtest::sameNameList(path, name.c_str(), category);
-      if (list.empty()) continue;
-      // Without attribute words a plain subdirectory is first filed as a
-      // file, and a search that finds it a directory files it anew: the
-      // subdirectories of one position then come in the order searches
-      // found them, which depends on what was asked before.
-      if (!withWords &&
-          (category == NameCategoryTopSubdirs || category == NameCategoryNestedSubdirs)) {
-        std::sort(list.begin(), list.end());
-      }
-      out << "list " << name << " " << category << ":";
-      for (const std::string& item : list) out << " " << item;
-      out << "\n";
-    }
-  }
-  out << describeSearches(path, dirs);
-  return out.str();
-}
-
-std::string describeSearches(const kpPath& path, const std::vector<PathAllDirItemInfo*>& dirs) {
-  std::ostringstream out;
-  for (const char* name : kSearchNames) {
-    for (const auto& extensions : kExtensionLists) {
-      const char** ext = const_cast<const char**>(extensions);
-      out << "all " << name << "\n";
-      describeSearch(kpCreateAllSearch(path, name, ext, kpNoReadCheck), out);
-      out << "methods " << name << "\n";
-      describeSearch(kpCreateMethodSearch(path, name, ext, kpNoReadCheck), out);
-      char full[kFullNameBufferSize + 64] = {0};
-      kpDir found;
-      int first = kpFindFirstFileInAll(path, name, ext, kpNoReadCheck, &found, full);
-      out << "first " << name << " " << first << " " << full << "\n";
-    }
-    for (PathAllDirItemInfo* from : dirs) {
-      out << "visible from " << bxtest::itemName(from) << " " << name << "\n";
-      describeSearch(kpCreateVisibleSearch(kpDir(from), name, nullptr, kpNoReadCheck), out);
-    }
-  }
-  return out.str();
-}
-
 // The first line where two descriptions differ, with a few lines around
 // it from each ("" when they are equal).
 std::string firstDifference(const std::string& actual, const std::string& expected) {
@@ -343,8 +225,8 @@ TEST_P(RefreshedPath, AnswersAsAPathBuiltAfreshOnTheSameTree) {
     kpPath fresh = kpCreatePathWithPreFrozen(0, "fresh", nullptr, scenario.caseRule, false);
     ASSERT_NE(fresh.get(), nullptr);
     for (const std::string& dir : disk.pathDirs()) kpAddDir(fresh, dir.c_str(), kpAddAtEnd);
-    std::string expected = describe(fresh, scenario.attributes);
-    std::string actual = describe(lived, scenario.attributes);
+    std::string expected = bxtest::describePath(fresh, !scenario.attributes);
+    std::string actual = bxtest::describePath(lived, !scenario.attributes);
     kpRemovePath(fresh);
     ASSERT_EQ(firstDifference(actual, expected), "")
         << "step " << step << " (seed " << scenario.seed << ")";
