@@ -45,9 +45,12 @@ int serveStats(const bxtest::TempDir& t, const std::string& pathList, const std:
   std::string request = R"({"jsonrpc":"2.0","id":1,"method":"which","params":{"name":"f500"}})";
   bxtools::writeFile(t / "requests", request + "\n" + request + "\n" + request + "\n");
   std::string log = t / ("strace" + mode + ".log");
-  std::string command = "strace -f -o '" + log + "' '" + bxtools::kpathProgram() + "' serve " +
-                        mode + " --path '" + pathList + "' --cwd '" + (t / "home") + "' < '" +
-                        (t / "requests") + "' > '" + (t / "responses") + "' 2>&1";
+  // LeakSanitizer cannot run under ptrace; the sanitizer build's kpath
+  // still counts.
+  std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -o '" + log + "' '" +
+                        bxtools::kpathProgram() + "' serve " + mode + " --path '" + pathList +
+                        "' --cwd '" + (t / "home") + "' < '" + (t / "requests") + "' > '" +
+                        (t / "responses") + "' 2>&1";
   if (system(command.c_str()) != 0) return -1;
   return statsOfThirdAnswer(log);
 }
