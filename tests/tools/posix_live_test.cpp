@@ -364,6 +364,21 @@ TEST_F(LiveTest, StoppingHandsThePathBackToPolling) {
   EXPECT_EQ(differenceFromFresh(live, dirs), "");
 }
 
+TEST_F(LiveTest, AWatchedDirectoryIsKnownAccessibleUntilAnEventSaysOtherwise) {
+  sh(root(), "mkdir -p a/@C b");
+  std::vector<std::string> dirs = under(root(), {"a", "b"});
+  kpPath live = makeLivePath(dirs);
+  kpRefreshAllDirectories(live, kpRefreshIfChanged);
+  EXPECT_TRUE(kpPosixLiveKnowsAccessible((root() + "/a").c_str()));
+  EXPECT_TRUE(kpPosixLiveKnowsAccessible((root() + "/a/@C").c_str()));
+  EXPECT_FALSE(kpPosixLiveKnowsAccessible((root() + "/never-seen").c_str()));
+  sh(root(), "rm -rf b && mv a/@C a/@D");
+  kpPosixLiveSync();
+  EXPECT_FALSE(kpPosixLiveKnowsAccessible((root() + "/b").c_str()));
+  EXPECT_FALSE(kpPosixLiveKnowsAccessible((root() + "/a/@C").c_str()));
+  EXPECT_TRUE(kpPosixLiveKnowsAccessible((root() + "/a").c_str()));
+}
+
 TEST_F(LiveTest, TheDescriptorWakesWhenEventsWait) {
   sh(root(), "mkdir a");
   std::vector<std::string> dirs = {root() + "/a"};

@@ -113,6 +113,10 @@ bool kpPosixLiveSync(void) { return bxposix::LiveHost::instance().drain(); }
 
 int kpPosixLiveDescriptor(void) { return bxposix::LiveHost::instance().waitDescriptor(); }
 
+bool kpPosixLiveKnowsAccessible(const char* dirName) {
+  return dirName != nullptr && bxposix::LiveHost::instance().knowsAccessible(dirName);
+}
+
 void kpPosixLiveGetStatus(kpPosixLiveStatus* status) {
   if (status != nullptr) bxposix::LiveHost::instance().status(status);
 }
@@ -123,6 +127,7 @@ bool kpPosixLiveStart(kpPath, unsigned) { return false; }
 void kpPosixLiveStop(kpPath) {}
 bool kpPosixLiveSync(void) { return false; }
 int kpPosixLiveDescriptor(void) { return -1; }
+bool kpPosixLiveKnowsAccessible(const char*) { return false; }
 void kpPosixLiveGetStatus(kpPosixLiveStatus* status) {
   if (status != nullptr) memset(status, 0, sizeof *status);
 }

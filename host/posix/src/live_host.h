@@ -77,6 +77,8 @@ class LiveHost {
   long modificationTime(const char* name);
   void beforeListing(const char* dirName);
 
+  bool knowsAccessible(const char* dirName) const;
+
   // Reads every pending event; marks what changed on the live paths.
   bool drain();
 

@@ -312,6 +312,12 @@ bool LiveHost::look(const std::string& name, DirEntry& e) {
   if (statRetrying(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     e.seen = identityOf(st);
     e.stamp = static_cast<long>(st.st_mtime);
+    // A watch needs read permission only; a watched directory is one that
+    // can be listed and entered too (kpPosixLiveKnowsAccessible).
+    if (reason == kWatchedState && access(name.c_str(), R_OK | X_OK) != 0) {
+      unbindWatch(name, e);
+      reason = kpPosixPolledRefused;
+    }
   } else {
     e.seen = DirIdentity();
     e.stamp = 0;
@@ -340,6 +346,11 @@ bool LiveHost::pollOnce(DirEntry& e) {
   e.seen = identityOf(st);
   e.stamp = static_cast<long>(st.st_mtime);
   return e.seen != before;
+}
+
+bool LiveHost::knowsAccessible(const char* dirName) const {
+  auto found = byName_.find(std::string_view(dirName));
+  return found != byName_.end() && found->second->state == kWatchedState;
 }
 
 void LiveHost::beforeListing(const char* dirName) {

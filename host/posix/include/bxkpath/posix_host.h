@@ -202,6 +202,13 @@ BXKPATH_POSIX_API bool kpPosixLiveSync(void);
 /// A descriptor that becomes readable (poll, select, epoll) when events are
 /// waiting or the mount table changed; -1 when no path is live.
 BXKPATH_POSIX_API int kpPosixLiveDescriptor(void);
+/// True when `dirName` is a directory the live mode watches, which was
+/// readable and searchable when last looked at, and no event read since
+/// says that this may have changed (its own or a parent's permissions, a
+/// move, a removal, a mount): what kpPosixDirAccessibility() would answer
+/// kpDirAccessible for, known without a system call. False when the host
+/// cannot tell: ask the file system. Call kpPosixLiveSync() first.
+BXKPATH_POSIX_API bool kpPosixLiveKnowsAccessible(const char* dirName);
 /// The counts of watched and polled directories; all zero when no path is
 /// live.
 BXKPATH_POSIX_API void kpPosixLiveGetStatus(kpPosixLiveStatus* status);
