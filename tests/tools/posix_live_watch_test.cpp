@@ -20,7 +20,8 @@ namespace {
 
 // Far longer than the test waits: a report can only come from an event.
 const char* const kLongInterval = "60";
-constexpr int kWaitMillis = 5000;
+// Long enough for a start under valgrind.
+constexpr int kWaitMillis = 20000;
 
 class WatchProcess {
  public:
@@ -30,6 +31,7 @@ class WatchProcess {
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], 1);
+      dup2(out[1], 2);  // "watching ..." says when the path is loaded
       close(out[0]);
       close(out[1]);
       std::vector<char*> argv;
@@ -81,8 +83,7 @@ TEST(LiveWatch, ChangesAndEditsInPlaceAreReportedAsSoonAsTheyAreMade) {
   t.makeFile("lib/f.k", "v1\n");
   WatchProcess watch({bxtools::kpathProgram(), "watch", "--files", "--interval", kLongInterval,
                       "--path", t / "lib", "--cwd", t / "home"});
-  // The first line goes to stderr once the path is loaded; give it a moment.
-  usleep(300 * 1000);
+  ASSERT_TRUE(watch.waitFor("watching 2 directories")) << watch.output();
   bxtools::writeFile(t / "lib/g.k", "new\n");
   ASSERT_TRUE(watch.waitFor("+g.k")) << watch.output();
   bxtools::writeFile(t / "lib/f.k", "v2\n");  // in place: the directory does not change
