@@ -56,9 +56,17 @@ class LiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bxtools::installAdapter();
+    bxtools::collectedMessages().clear();
     cwd_.reset(new bxtest::ScopedChdir(t_.makeDir("cwd")));
   }
-  void TearDown() override { cwd_.reset(); }
+  // Leaves nothing for the next test when all run in one process (as under
+  // valgrind): no path, no live host.
+  void TearDown() override {
+    kpTerminate();
+    kpPosixLiveSync();
+    bxposix::LiveHost::instance().failWatchesFrom(0, 0);
+    cwd_.reset();
+  }
   std::string root() const { return t_.path(); }
 
   bxtest::TempDir t_;

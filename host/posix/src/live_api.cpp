@@ -58,14 +58,18 @@ void LiveHost::removePath(const PathMgr* path) {
 }
 
 void LiveHost::forgetRemovedPaths() {
+  bool forgot = false;
   for (size_t i = 0; i < paths_.size();) {
     if (paths_[i].removed || kpLookupPathname(paths_[i].interest.path) == nullptr) {
       kpCancelPathInterest(paths_[i].interest);
       paths_.erase(paths_.begin() + static_cast<long>(i));
+      forgot = true;
     } else {
       ++i;
     }
   }
+  // The last live path gone: its watches go too.
+  if (forgot && paths_.empty()) close();
 }
 
 char* liveReadDirectory(kpPath path, const char* dirName, unsigned short** entryAttributes) {

@@ -157,8 +157,9 @@ bool LiveHost::readEvents(Reading& r) {
 
 bool LiveHost::drain() {
   if (queueFd_ < 0 || draining_) return false;
-  draining_ = true;
   forgetRemovedPaths();
+  if (queueFd_ < 0) return false;
+  draining_ = true;
   Reading r;
   if (mountsChanged()) {
     ++mountChanges_;
