@@ -20,8 +20,7 @@ std::set<std::string> completionsFrom(Context& ctx, kpPath path, const std::stri
                                       const std::string& from);
 
 // {"prefix": ..., "from": full name or null, "names": [...]}.
-Json completionsJson(Context& ctx, kpPath path, const std::string& prefix,
-                     const std::string& from);
+Json completionsJson(Context& ctx, kpPath path, const std::string& prefix, const std::string& from);
 
 }  // namespace kpath
 

@@ -97,7 +97,7 @@ struct LsReport {
   // that directory (the nearest above) and its kind.
   std::string holder;
   kpDirType holderKind = kpDirNone;
-  std::string dir;        // full name of the directory listed
+  std::string dir;  // full name of the directory listed
   kpDirType kind = kpDirNone;
   bool methods = false;
   bool privates = false;

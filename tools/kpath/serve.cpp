@@ -304,8 +304,8 @@ std::string Server::answer(const JsonValue& request) {
     if (!checkParams(m, params, {{"prefix", true}, {"from", true}}, error)) {
       outcome = Outcome::failure(kRpcInvalidParams, error);
     } else {
-      outcome = Outcome::success(completionsJson(ctx_, path_, stringParam(params, "prefix"),
-                                                 stringParam(params, "from")));
+      outcome = Outcome::success(
+          completionsJson(ctx_, path_, stringParam(params, "prefix"), stringParam(params, "from")));
     }
   } else if (m == "refresh") {
     if (!checkParams(m, params, {}, error)) {
