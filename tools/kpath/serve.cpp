@@ -172,7 +172,7 @@ bool readLine(FILE* in, std::string& line, bool& tooLong) {
 }  // namespace
 
 Server::Server(Context& ctx, kpPath path)
-    : ctx_(ctx), path_(path), asked_(path, ctx.dirs, frozenPrefixOf(ctx)) {
+    : ctx_(ctx), path_(path), asked_(path, ctx.dirs, frozenPrefixOf(ctx)), returning_(path) {
   listening = this;
   interest_ = kpRegisterPathInterest(path_, onPathEvent);
 }
@@ -194,6 +194,7 @@ void Server::noteEvent(kpEventType event, kpDir dir) {
 
 void Server::refresh() {
   asked_.reconcile();
+  returning_.markReturned();
   kpRefreshAllDirectories(path_, kpRefreshIfChanged);
 }
 

@@ -14,6 +14,7 @@
 #include "bxkpath.h"
 #include "context.h"
 #include "json_read.h"
+#include "returning_dirs.h"
 
 namespace kpath {
 
@@ -58,6 +59,7 @@ class Server {
   Context& ctx_;
   kpPath path_;
   AskedDirs asked_;
+  ReturningDirs returning_;
   kpRegisteredInterest interest_;
   bool refreshBeforeAnswer_ = true;
   // Directories read again, added and removed since the last "refresh"

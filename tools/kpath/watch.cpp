@@ -19,6 +19,7 @@
 #include "names.h"
 #include "path_build.h"
 #include "quote.h"
+#include "returning_dirs.h"
 #include "walk.h"
 
 namespace kpath {
@@ -265,6 +266,7 @@ int runWatch(Context& ctx) {
     return code;
   }
   AskedDirs asked(path, ctx.dirs, frozenPrefixOf(ctx));
+  ReturningDirs returning(path);
   watchJson = ctx.options.json;
   watchFiles = ctx.options.files;
   watchedPath = path;
@@ -289,6 +291,7 @@ int runWatch(Context& ctx) {
     wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
     if (nanosleep(&wait, nullptr) != 0 && errno == EINTR && stopSignal != 0) break;
     asked.reconcile();
+    returning.markReturned();
     kpRefreshAllDirectories(path, kpRefreshIfChanged);
     endRefreshFailures();
     checkGone(path);
