@@ -202,8 +202,13 @@ void watchListener(kpEventType event, kpDir dir) {
     // library with one name: one directory, one report.
     bool seen = known.count(name) != 0;
     known[name] = shallowEntries(dir);
-    if (seen) return;
     if (!fileStamps.empty() || watchFiles) noteFiles(dir);
+    if (seen) return;
+    // The class, package and private directories of a path directory that
+    // joins are read with it: its own line covers them.
+    kpDirType type = kpGetDirType(dir);
+    bool nested = type == kpDirClass || type == kpDirPackage || type == kpDirPrivate;
+    if (nested && known.count(dirName(kpGetPathDir(dir))) == 0) return;
     report(WatchEvent{"added", name, {}, {}});
   } else if (event == kpEventDirRemoved) {
     if (known.count(name) == 0) return;  // already reported gone
