@@ -8,6 +8,7 @@
 #define KPATH_ASKED_DIRS_H
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bxkpath.h"
@@ -20,28 +21,33 @@ constexpr size_t kMaxPathDirNameBytes = 1024;
 class AskedDirs {
  public:
   // asked: the directories in the order given (absolute, as the path was
-  // built from). Directories whose names begin with frozenPrefix (non-empty:
-  // the toolbox of a loaded cache) are left as the build made them.
-  AskedDirs(kpPath path, std::vector<std::string> asked, std::string frozenPrefix = "");
+  // built from them, its case rule set). Directories whose names begin with
+  // frozenPrefix (non-empty: the toolbox of a loaded cache) are left as the
+  // build made them.
+  AskedDirs(kpPath path, const std::vector<std::string>& asked, std::string frozenPrefix = "");
 
   // Takes off the path the directories a fresh build would refuse now and
   // adds, each at its place in the asked order, those it would accept now
-  // (kpAddDir's listeners see them added and removed). True when the list
-  // changed.
+  // (the path's listeners see them added and removed). Costs one system
+  // call per asked directory. True when the list changed.
   bool reconcile();
 
-  // The asked directories a fresh build would put on the path now, in order.
-  std::vector<std::string> wanted() const;
-
  private:
-  bool sameName(const std::string& a, const std::string& b) const;
+  struct Asked {
+    std::string name;
+    std::string key;  // the name as the path compares it
+    bool keptAsBuilt;
+  };
+  std::string keyOf(const std::string& name) const;
   bool neverAccepted(const std::string& name) const;
-  bool keptAsBuilt(const std::string& name) const;
-  bool onPath(const std::string& name) const;
+  // The asked directories a fresh build would put on the path now, in order.
+  std::vector<const Asked*> wanted(const std::unordered_set<std::string>& onPath);
 
   kpPath path_;
-  std::vector<std::string> asked_;
-  std::string frozenPrefix_;
+  bool exact_;
+  std::vector<Asked> asked_;
+  bool anyKeptAsBuilt_ = false;
+  std::unordered_set<std::string> seen_;  // reused by wanted()
 };
 
 }  // namespace kpath
