@@ -41,7 +41,13 @@ void SharedTree::stamp(const std::string& relative, long seconds) const {
 
 void SharedTree::remove(const std::string& relative) const {
   std::error_code error;
-  fs::remove_all(t / relative, error);
+  if (!fs::exists(fs::symlink_status(t / relative, error))) return;
+  // Moved out of the tree first, so that no refresh sees it half deleted.
+  static int removals = 0;
+  std::string away = t.path() + "/../" + fs::path(t.path()).filename().string() + ".gone" +
+                     std::to_string(++removals);
+  EXPECT_EQ(rename((t / relative).c_str(), away.c_str()), 0) << relative;
+  fs::remove_all(away, error);
   EXPECT_FALSE(error) << relative;
 }
 

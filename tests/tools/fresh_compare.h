@@ -22,6 +22,8 @@ struct SharedTree {
   void age(int seconds = 2) const;
   // Sets the time stamp of one directory to a whole second.
   void stamp(const std::string& relative, long seconds) const;
+  // Removes a file or a directory with its contents, in one step as far as
+  // a reader of the tree can tell.
   void remove(const std::string& relative) const;
   void link(const std::string& target, const std::string& relative) const;
   void chmod(const std::string& relative, int mode) const;

@@ -215,7 +215,7 @@ void watchListener(kpEventType event, kpDir dir) {
     reportGone(outermostGone(name));
   } else if (event == kpEventDirReloaded) {
     if (!exists(name)) {
-      if (known.count(name) != 0) reportGone(name);
+      if (known.count(name) != 0) reportGone(outermostGone(name));
       return;
     }
     if (known.count(name) == 0) report(WatchEvent{"added", name, {}, {}});
