@@ -225,6 +225,10 @@ kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode) {
   return path;
 }
 
+std::string frozenPrefixOf(const Context& ctx) {
+  return ctx.cacheFile.empty() ? std::string() : ctx.toolbox + "/";
+}
+
 kpPath openPath(Context& ctx, int& exitCode) {
   BuildRequest request;
   if (!ctx.cacheFile.empty()) {
