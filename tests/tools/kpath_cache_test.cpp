@@ -239,12 +239,12 @@ TEST(KpathCacheWrite, AFailedWriteSaysWhatFailedAndExitsOne) {
   EXPECT_FALSE(v["written"].boolean);
   EXPECT_EQ(v["error"].text, (tree.t / "no/such/dir") + ": No such file or directory");
 
-  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << "cannot run as nobody here";
+  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
   ASSERT_EQ(chmod(tree.t.path().c_str(), 0755), 0);
   std::string locked = tree.t.makeDir("locked");
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
   bxtools::RunResult denied =
-      runShell(bxtools::asNobody() + "\"$kpath\" cache write '" + locked + "/x.cache' --root '" +
+      runShell(bxtools::kpathAsNobody() + " cache write '" + locked + "/x.cache' --root '" +
                tree.root + "' --path '" + tree.pathList + "'");
   EXPECT_EQ(denied.exitCode, 1);
   EXPECT_EQ(denied.err, "kpath: error: cache write: cannot write " + locked +
