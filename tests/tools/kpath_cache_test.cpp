@@ -245,7 +245,8 @@ TEST(KpathCacheWrite, AFailedWriteSaysWhatFailedAndExitsOne) {
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
   bxtools::RunResult denied =
       runShell(bxtools::kpathAsNobody() + " cache write '" + locked + "/x.cache' --root '" +
-               tree.root + "' --path '" + tree.pathList + "'");
+                   tree.root + "' --path '" + tree.pathList + "'",
+               tree.t.path());
   EXPECT_EQ(denied.exitCode, 1);
   EXPECT_EQ(denied.err, "kpath: error: cache write: cannot write " + locked +
                             "/x.cache: " + locked + ": Permission denied\n");
