@@ -98,7 +98,7 @@ TEST(KpathCacheLoad, AnswersThroughAStaleCacheWarnOnceAndSayHowToRebuild) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "kpath: warning: cache " + tree.cache + " is older than " + tree.pathList +
                        "; answers may be stale; rebuild it with: kpath cache write " + tree.cache +
-                       " --root " + tree.root + "\n");
+                       " --root " + tree.root + " --path " + tree.pathList + "\n");
   // Rebuilt, the warning goes.
   ASSERT_EQ(runKpath({"cache", "write", tree.cache, "--root", tree.root}, tree.root,
                      {{"KPATH", tree.pathList}})
