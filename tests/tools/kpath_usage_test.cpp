@@ -69,6 +69,7 @@ TEST(KpathUsage, EveryCommandsHelpListsItsExitStatuses) {
     ASSERT_NE(at, std::string::npos) << command << "\n" << r.out;
     // Success, and a usage error ("2 usage error", "2 unknown command").
     std::string statuses = r.out.substr(at);
+    for (char& c : statuses) c = c == '\n' ? ' ' : c;
     EXPECT_NE(statuses.find(": 0 "), std::string::npos) << command << statuses;
     EXPECT_NE(statuses.find("2 u"), std::string::npos) << command << statuses;
   }
