@@ -222,6 +222,34 @@ TEST(KpathWhichDirs, AMixedTreeAnswersAsFromEveryDirectoryForAnUnprivilegedUser)
       << r.err;
 }
 
+// A listing handed over empty gives back the names and the attributes it
+// replaces: kpath under valgrind loses no block, with directories trimmed
+// and directories kept.
+TEST(KpathWhichDirs, AnEmptiedListingLeaksNothing) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "valgrind cannot run a sanitizer build; LeakSanitizer checks kpath there";
+#endif
+  if (system("valgrind --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "valgrind is not installed";
+  bxtest::TempDir t;
+  std::vector<std::string> dirs;
+  for (int d = 0; d < 4; ++d) {
+    dirs.push_back(t.makeDir("d" + std::to_string(d)));
+    touch(dirs.back() + "/other" + std::to_string(d) + ".k");
+    touch(dirs.back() + "/more" + std::to_string(d) + ".p");
+  }
+  touch(dirs[2] + "/target.k");
+  t.makeDir("home");
+  RunResult r = bxtools::runShell(
+      "valgrind -q --leak-check=full --show-leak-kinds=definite,indirect "
+      "--errors-for-leak-kinds=definite,indirect --error-exitcode=99 \"$kpath\" which target "
+      "--path '" +
+          joined(dirs) + "' --cwd home",
+      t.path());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, dirs[2] + "/target.k\n");
+}
+
 TEST(KpathWhichDirs, EveryDirectoryIsExaminedAndReadWithTheSameCalls) {
   bxtest::TempDir t;
   std::vector<std::string> dirs;
