@@ -268,8 +268,9 @@ bool LiveHost::lookAgain(const std::string& name, DirEntry& e) {
   if (e.state != kWatchedState || e.wd < 0) return look(name, e);
   // The watch stays valid while the name leads to the same directory.
   struct stat st;
+  // It must still be one that can be listed and entered (a chmod).
   if (statRetrying(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != e.seen.device ||
-      st.st_ino != e.seen.inode) {
+      st.st_ino != e.seen.inode || access(name.c_str(), R_OK | X_OK) != 0) {
     return look(name, e);
   }
   DirIdentity before = e.seen;
@@ -440,7 +441,8 @@ void LiveHost::status(kpPosixLiveStatus* out) const {
 }
 
 void LiveHost::warnPolledIfChanged() {
-  // Missing directories are no fallback: the library reports them itself.
+  // Missing and unreadable directories are no fallback: the library reports
+  // them itself ("Cannot read directory ...").
   static const char* const kReasons[kpPosixPollReasonCount] = {
       "the watch limit was reached (fs.inotify.max_user_watches)",
       "the kernel had no memory for a watch",
@@ -448,7 +450,7 @@ void LiveHost::warnPolledIfChanged() {
       "on a special file system",
       "reached through a symbolic link",
       nullptr,
-      "the watch was refused"};
+      nullptr};
   // Only more polled directories than ever warned of make a new warning:
   // directories that become watchable again are no news to warn of.
   bool grown = false;
