@@ -80,7 +80,7 @@ void LiveHost::takeEvent(const struct inotify_event* ev, Reading& r) {
     for (const std::string& n : names) r.lost.insert(n);
     if ((ev->mask & IN_IGNORED) != 0) {
       // The kernel dropped the watch: no name leads to it any more.
-      for (const std::string& n : names) dirs_[n].wd = -1;
+      for (const std::string& n : names) entryFor(n).wd = -1;
       namesOfWatch_.erase(found);
       ++released_;
     }
@@ -178,16 +178,18 @@ bool LiveHost::drain() {
   }
   if (r.everything) {
     for (auto& d : dirs_) r.recheck.insert(d.first);
+    // Edits of followed files may be among the lost events.
+    for (auto& f : files_) f.second.dirty = true;
   }
   for (const std::string& name : r.lost) {
     ++rechecks_;
-    look(name, dirs_[name]);
+    look(name, entryFor(name));
     r.changed.insert(name);
   }
   for (const std::string& name : r.recheck) {
     if (r.lost.count(name) != 0) continue;
     ++rechecks_;
-    if (lookAgain(name, dirs_[name])) r.changed.insert(name);
+    if (lookAgain(name, entryFor(name))) r.changed.insert(name);
   }
   // The polled directories, as polling would at the start of the refresh.
   std::vector<DirEntry*> polled(polled_.begin(), polled_.end());
