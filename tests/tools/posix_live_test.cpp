@@ -178,6 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveChanges, ::testing::ValuesIn(kChangeCases),
 
 TEST_F(LiveTest, DirectoriesExchangedInPlaceAreSeen) {
   sh(root(), "mkdir -p a/@A a/@B && touch a/@A/x.k a/@B/y.k a/@B/z.k");
+  // Both of one age: after the exchange each name's stamp is what it was.
+  sh(root(), kStampsBack);
   std::vector<std::string> dirs = {root() + "/a"};
   kpPath live = makeLivePath(dirs);
   ASSERT_EQ(differenceFromFresh(live, dirs), "");
