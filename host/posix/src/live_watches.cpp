@@ -384,7 +384,7 @@ long LiveHost::modificationTime(const char* name) {
   if (known != nullptr) {
     DirEntry& e = *known;
     // No system call: a watched directory's stamp moves with its events,
-    // a polled one's is taken at the start of every refresh (pollAll).
+    // a polled one's is taken at the start of every refresh (drain).
     return e.stamp;
   }
   std::string key(name);

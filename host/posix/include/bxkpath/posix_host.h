@@ -157,9 +157,9 @@ enum kpPosixPollReason {
   kpPosixPolledRemote = 2,      ///< NFS, SMB/CIFS, FUSE, 9p, overlay and similar file systems
   kpPosixPolledSpecial = 3,     ///< proc, sysfs and other special file systems
   kpPosixPolledLinked = 4,      ///< its name passes through a symbolic link that is not watched
-  kpPosixPolledMissing = 5,     ///< the directory does not exist at the moment
-  kpPosixPolledRefused = 6,     ///< any other refusal of the watch (permission denied...)
-  kpPosixPollReasonCount = 7
+  kpPosixPolledMissing = 5,     ///< the directory does not exist at the moment (no warning)
+  kpPosixPolledRefused = 6,     ///< any other refusal (permission denied...; no warning)
+  kpPosixPollReasonCount = 7    ///< the number of reasons
 };
 
 /// What kpPosixLiveGetStatus() reports.
