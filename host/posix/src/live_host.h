@@ -159,7 +159,15 @@ class LiveHost {
   // The order in which the library asked for the stamps: a refresh walks
   // the directories in the same order every time, so the next question is
   // most often about the entry after the last one asked for.
-  std::vector<DirEntry*> asked_;
+  // Each with its name copied into one buffer in that order, so that
+  // checking the next question reads memory front to back.
+  struct AskedSlot {
+    size_t offset;
+    size_t length;
+    DirEntry* entry;
+  };
+  std::vector<AskedSlot> asked_;
+  std::vector<char> askedNames_;
   std::set<DirEntry*> polled_;  // the entries not watched now
   size_t nextAsked_ = 0;
   std::unordered_map<int, std::vector<std::string>> namesOfWatch_;

@@ -111,6 +111,7 @@ void LiveHost::close() {
   byName_.clear();
   polled_.clear();
   asked_.clear();
+  askedNames_.clear();
   nextAsked_ = 0;
   dirs_.clear();
   ancestors_.clear();
@@ -361,11 +362,12 @@ void LiveHost::beforeListing(const char* dirName) {
 }
 
 DirEntry* LiveHost::findAsked(const char* name) {
+  size_t length = strlen(name);
   if (nextAsked_ < asked_.size()) {
-    DirEntry* next = asked_[nextAsked_];
-    if (strcmp(next->name->c_str(), name) == 0) {
+    const AskedSlot& next = asked_[nextAsked_];
+    if (next.length == length && memcmp(askedNames_.data() + next.offset, name, length) == 0) {
       ++nextAsked_;
-      return next;
+      return next.entry;
     }
   }
   auto found = byName_.find(std::string_view(name));
@@ -373,7 +375,8 @@ DirEntry* LiveHost::findAsked(const char* name) {
   DirEntry* e = found->second;
   if (e->askedAt == static_cast<size_t>(-1)) {
     e->askedAt = asked_.size();
-    asked_.push_back(e);
+    asked_.push_back(AskedSlot{askedNames_.size(), length, e});
+    askedNames_.insert(askedNames_.end(), name, name + length);
   }
   nextAsked_ = e->askedAt + 1;
   return e;
