@@ -13,6 +13,7 @@
 #include "context.h"
 #include "messages.h"
 #include "options.h"
+#include "lsp/lsp.h"
 #include "serve.h"
 
 namespace {
@@ -96,11 +97,13 @@ int main(int argc, char** argv) {
     code = runServe(ctx);
   } else if (c == "complete") {
     code = runComplete(ctx);
+  } else if (c == "lsp") {
+    code = runLsp(ctx);
   }
   // As find and ls do: an answer given although a directory could not be
   // read may be incomplete, so it does not count as a success. The
   // long-running commands report such failures as they go.
-  bool longRunning = c == "watch" || c == "serve" || c == "complete";
+  bool longRunning = c == "watch" || c == "serve" || c == "complete" || c == "lsp";
   if (code == kExitOk && !longRunning && readFailureCount() > 0) code = kExitFailure;
   if (!finishOutput()) code = kExitFailure;
   kpTerminate();

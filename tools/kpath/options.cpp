@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "complete.h"
+#include "lsp/lsp.h"
 #include "serve.h"
 
 namespace kpath {
@@ -11,7 +12,7 @@ namespace kpath {
 namespace {
 
 const char* const kCommands[] = {"which", "path",  "shadows", "class", "ls",
-                                 "cache", "watch", "serve",   "help",  "complete"};
+                                 "cache", "watch", "serve",   "help",  "complete", "lsp"};
 
 bool isCommand(const std::string& word) {
   for (const char* c : kCommands) {
@@ -253,7 +254,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
   } else if (c == "complete") {
     if (!operandCount(0, 1, "")) return false;
-  } else if (c == "path" || c == "shadows" || c == "watch" || c == "serve") {
+  } else if (c == "path" || c == "shadows" || c == "watch" || c == "serve" || c == "lsp") {
     if (!operandCount(0, 0, "")) return false;
   } else if (c == "ls") {
     if (!operandCount(0, 1, "DIR")) return false;
@@ -290,6 +291,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
 const char* helpText(const std::string& command) {
   if (command == "serve") return serveHelpText();
   if (command == "complete") return completeHelpText();
+  if (command == "lsp") return lspHelpText();
   if (command == "help") {
     return "usage: kpath help [COMMAND]\n"
            "\n"
@@ -416,6 +418,7 @@ const char* helpText(const std::string& command) {
          "  cache check FILE --root ROOT   load one and check it\n"
          "  watch          print changes as directories change\n"
          "  serve          answer JSON-RPC requests on stdin (for editors)\n"
+         "  lsp            a language server on stdin and stdout (for editors)\n"
          "  help [COMMAND] this help, or a command's\n"
          "  complete [PREFIX]  names on the path, for shell completion\n"
          "\n"
