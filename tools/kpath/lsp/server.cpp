@@ -353,7 +353,7 @@ void LspServer::request(const Envelope& e, const JsonValue& params) {
     return fail(kRpcServerNotInitialized, m + ": the server is not initialized yet");
   }
   if (shutDown_) return fail(kRpcInvalidRequest, m + ": the server is shut down");
-  if (e.paramsNotObject) return fail(kRpcInvalidParams, m + ": params must be an object");
+  if (e.paramsNotObject && !e.paramsNull) return fail(kRpcInvalidParams, m + ": params must be an object");
   std::string why;
   if (m == "initialize") {
     if (initialized_) return fail(kRpcInvalidRequest, "initialize: already initialized");

@@ -55,6 +55,7 @@ bool readEnvelope(const JsonValue& message, bool acceptResponses, Envelope& enve
   envelope.method = method->text;
   const JsonValue* params = message.find("params");
   envelope.paramsNotObject = params != nullptr && !params->isObject();
+  envelope.paramsNull = params != nullptr && params->isNull();
   envelope.params = params != nullptr && params->isObject() ? params : &emptyObject();
   return true;
 }

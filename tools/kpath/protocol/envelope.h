@@ -19,8 +19,10 @@ struct Envelope {
   // or error member.
   const JsonValue* params = nullptr;
   bool responseIsError = false;
-  // Set when the params are present but not an object.
+  // Set when the params are present but not an object; paramsNull when
+  // they are null (which some clients send for "no params").
   bool paramsNotObject = false;
+  bool paramsNull = false;
 };
 
 // Reads message into envelope. False when it is not a valid message: code
