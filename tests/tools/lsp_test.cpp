@@ -47,8 +47,9 @@ struct Tree {
 };
 
 std::string textDocumentAt(const std::string& uri, long line, long character) {
-  return "{\"textDocument\":{\"uri\":" + quoted(uri) + "},\"position\":{\"line\":" +
-         std::to_string(line) + ",\"character\":" + std::to_string(character) + "}}";
+  return "{\"textDocument\":{\"uri\":" + quoted(uri) +
+         "},\"position\":{\"line\":" + std::to_string(line) +
+         ",\"character\":" + std::to_string(character) + "}}";
 }
 
 std::string openParams(const std::string& uri, const std::string& text) {
@@ -98,8 +99,9 @@ TEST(KpathLsp, LifeCycleAndErrorsOfTheRequests) {
       {"$/kpath/unknown", "{}", -32601},
       {"textDocument/definition", "[1, 2]", -32602},
       {"textDocument/definition", R"({"position":{"line":0,"character":0}})", -32602},
-      {"textDocument/hover", "{\"textDocument\":{\"uri\":" + quoted(tree.uri("home/script.k")) +
-                                 "},\"position\":{\"line\":-1,\"character\":0}}",
+      {"textDocument/hover",
+       "{\"textDocument\":{\"uri\":" + quoted(tree.uri("home/script.k")) +
+           "},\"position\":{\"line\":-1,\"character\":0}}",
        -32602},
   };
   int id = 10;
@@ -146,7 +148,8 @@ TEST(KpathLsp, ExitWithoutShutdownAndTheEndOfInputExitOne) {
 
 TEST(KpathLsp, AFrameThatCannotBeReadIsOneErrorAndTheNextIsServed) {
   Tree tree;
-  const std::string good = R"({"jsonrpc":"2.0","id":99,"method":"workspace/symbol","params":{"query":"area"}})";
+  const std::string good =
+      R"({"jsonrpc":"2.0","id":99,"method":"workspace/symbol","params":{"query":"area"}})";
   const std::string over(16 * 1024 * 1024 + 1, ' ');
   struct Case {
     std::string name;
@@ -162,7 +165,8 @@ TEST(KpathLsp, AFrameThatCannotBeReadIsOneErrorAndTheNextIsServed) {
       {"malformed header", "this is no header\r\n\r\n", -32600, "malformed header"},
       {"body not JSON", "Content-Length: 5\r\n\r\nhello", -32700, "0: "},
       {"invalid UTF-8", "Content-Length: 4\r\n\r\n\"\xC3\x28\"", -32700, "UTF-8"},
-      {"length too short", "Content-Length: 10\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":5}", -32700, "", 1},
+      {"length too short", "Content-Length: 10\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":5}", -32700, "",
+       1},
       {"not a request", "Content-Length: 2\r\n\r\n[]", -32600, "batch"},
       {"over the limit", "Content-Length: " + std::to_string(over.size()) + "\r\n\r\n" + over,
        -32600, "longer than 16777216 bytes"},
@@ -174,7 +178,8 @@ TEST(KpathLsp, AFrameThatCannotBeReadIsOneErrorAndTheNextIsServed) {
     lsp.sendBytes(c.bytes);
     JsonValue error = lsp.next();
     EXPECT_EQ(errorCode(error), c.code) << c.name;
-    EXPECT_NE(errorData(error).find(c.data), std::string::npos) << c.name << ": " << errorData(error);
+    EXPECT_NE(errorData(error).find(c.data), std::string::npos)
+        << c.name << ": " << errorData(error);
     EXPECT_TRUE(error.find("id")->isNull()) << c.name;
     lsp.send(good);
     JsonValue answer = lsp.responseTo(99);
@@ -192,12 +197,14 @@ TEST(KpathLsp, ARequestCancelledBeforeItIsServedGetsRequestCancelled) {
   auto frame = [](const std::string& body) {
     return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };
-  std::string definition = R"({"jsonrpc":"2.0","id":7,"method":"textDocument/definition","params":)" +
-                           textDocumentAt(tree.uri("home/script.k"), 0, 5) + "}";
+  std::string definition =
+      R"({"jsonrpc":"2.0","id":7,"method":"textDocument/definition","params":)" +
+      textDocumentAt(tree.uri("home/script.k"), 0, 5) + "}";
   // The request, its cancellation and another request arrive together.
-  lsp.sendBytes(frame(definition) +
-                frame(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":7}})") +
-                frame(R"({"jsonrpc":"2.0","id":8,"method":"workspace/symbol","params":{"query":"mean"}})"));
+  lsp.sendBytes(
+      frame(definition) +
+      frame(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":7}})") +
+      frame(R"({"jsonrpc":"2.0","id":8,"method":"workspace/symbol","params":{"query":"mean"}})"));
   EXPECT_EQ(errorCode(lsp.responseTo(7)), -32800);
   EXPECT_NE(lsp.responseTo(8).find("result"), nullptr);
   // A cancellation of a request already answered changes nothing.
@@ -255,7 +262,9 @@ TEST(KpathLsp, ProgressIsReportedOnlyWhenAdvertisedAndAccepted) {
       continue;
     }
     ASSERT_GE(progress.size(), 3u) << c.name;
-    auto kind = [](const JsonValue& p) { return p.find("params")->find("value")->find("kind")->text; };
+    auto kind = [](const JsonValue& p) {
+      return p.find("params")->find("value")->find("kind")->text;
+    };
     auto text = [](const JsonValue& p) {
       return p.find("params")->find("value")->find("message")->text;
     };
@@ -287,14 +296,14 @@ TEST(KpathLsp, SettingsComeFromInitializationOptionsAndConfigurationChanges) {
   std::vector<JsonValue> shown = lsp.seenOf("window/showMessage");
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find("params")->find("message")->text.find("'path'"), std::string::npos);
-  EXPECT_NE(shown[1].find("params")->find("message")->text.find("needs 'root'"),
-            std::string::npos);
+  EXPECT_NE(shown[1].find("params")->find("message")->text.find("needs 'root'"), std::string::npos);
   lsp.notify("workspace/didChangeConfiguration", R"({"settings":{"extensions":["p"]}})");
   lsp.request(5, "textDocument/definition", textDocumentAt(tree.uri("home/script.k"), 0, 5));
   EXPECT_EQ(definedIn(lsp.responseTo(5)), "");
   // Bad initializationOptions refuse initialize.
   LspClient refused({}, tree.t.path());
-  refused.request(1, "initialize", R"({"capabilities":{},"initializationOptions":{"extensions":[1]}})");
+  refused.request(1, "initialize",
+                  R"({"capabilities":{},"initializationOptions":{"extensions":[1]}})");
   EXPECT_EQ(errorCode(refused.responseTo(1)), -32602);
 }
 
@@ -361,8 +370,11 @@ TEST(KpathLsp, CompletionPutsPrivateFunctionsFirstAndStopsAtItsLimit) {
   const std::vector<Case> cases = {
       {0, 2, {"helper"}, 1, false},
       {1, 2, {}, 200, true},
-      {2, 4, {"f1240", "f1241", "f1242", "f1243", "f1244", "f1245", "f1246", "f1247", "f1248",
-              "f1249"}, 10, false},
+      {2,
+       4,
+       {"f1240", "f1241", "f1242", "f1243", "f1244", "f1245", "f1246", "f1247", "f1248", "f1249"},
+       10,
+       false},
       {3, 4, {"geo.distance"}, 1, false},
       {4, 9, {"geo.distance"}, 1, false},
   };
@@ -461,9 +473,12 @@ TEST(KpathLsp, WatchersAreRegisteredOnlyForClientsWithRelativePatterns) {
     std::vector<JsonValue> asked = lsp.seenOf("client/registerCapability");
     ASSERT_EQ(asked.size(), c.registers ? 1u : 0u) << c.capabilities;
     if (!c.registers) continue;
-    const JsonValue& watchers =
-        *asked[0].find("params")->find("registrations")->items[0].find("registerOptions")->find(
-            "watchers");
+    const JsonValue& watchers = *asked[0]
+                                     .find("params")
+                                     ->find("registrations")
+                                     ->items[0]
+                                     .find("registerOptions")
+                                     ->find("watchers");
     ASSERT_EQ(watchers.items.size(), 3u);
     EXPECT_EQ(watchers.items[0].find("globPattern")->find("baseUri")->text, tree.uri("home"));
     EXPECT_EQ(watchers.items[1].find("globPattern")->find("baseUri")->text, tree.uri("lib"));

@@ -11,9 +11,9 @@
 #include "commands.h"
 #include "complete.h"
 #include "context.h"
+#include "lsp/lsp.h"
 #include "messages.h"
 #include "options.h"
-#include "lsp/lsp.h"
 #include "serve.h"
 
 namespace {

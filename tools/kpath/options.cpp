@@ -11,8 +11,8 @@ namespace kpath {
 
 namespace {
 
-const char* const kCommands[] = {"which", "path",  "shadows", "class", "ls",
-                                 "cache", "watch", "serve",   "help",  "complete", "lsp"};
+const char* const kCommands[] = {"which", "path",  "shadows", "class",    "ls", "cache",
+                                 "watch", "serve", "help",    "complete", "lsp"};
 
 bool isCommand(const std::string& word) {
   for (const char* c : kCommands) {

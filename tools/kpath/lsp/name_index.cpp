@@ -103,8 +103,7 @@ std::vector<const IndexedName*> NameIndex::withPrefix(const std::string& prefix,
   return out;
 }
 
-std::vector<const IndexedName*> NameIndex::matching(const std::string& query,
-                                                    size_t limit) const {
+std::vector<const IndexedName*> NameIndex::matching(const std::string& query, size_t limit) const {
   std::string q = lowerCase(query);
   struct Scored {
     int rank;

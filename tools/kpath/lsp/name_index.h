@@ -22,7 +22,7 @@ struct IndexedName {
   std::string name;  // as code writes it: "area", "geo.Point"
   std::string key;   // what queries compare: the name, in lower case unless case matters
   NameKind kind = NameKind::Function;
-  std::string file;  // the file it calls (a package: its directory)
+  std::string file;     // the file it calls (a package: its directory)
   size_t position = 0;  // the order of the path directory it comes from
 };
 

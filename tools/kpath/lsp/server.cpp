@@ -112,7 +112,8 @@ void LspServer::readPath(bool withProgress) {
     std::string text = std::to_string(done) + "/" + std::to_string(total) + " directories";
     value.set("message", Json::string(std::string(kind) == "end" ? text + " read" : text));
     if (std::string(kind) != "end") {
-      value.set("percentage", Json::number(total == 0 ? 100 : static_cast<long long>(done * 100 / total)));
+      value.set("percentage",
+                Json::number(total == 0 ? 100 : static_cast<long long>(done * 100 / total)));
     }
     Json params = Json::object();
     params.set("token", Json::string(kProgressToken));
@@ -255,8 +256,8 @@ bool LspServer::positionOf(const JsonValue& params, TextPosition& at, std::strin
 Json LspServer::initialize(const JsonValue& params, std::string& error) {
   clientProgress_ = isTrueAt(params, {"capabilities", "window", "workDoneProgress"});
   clientWatchesRelative_ =
-      isTrueAt(params, {"capabilities", "workspace", "didChangeWatchedFiles",
-                        "dynamicRegistration"}) &&
+      isTrueAt(params,
+               {"capabilities", "workspace", "didChangeWatchedFiles", "dynamicRegistration"}) &&
       isTrueAt(params,
                {"capabilities", "workspace", "didChangeWatchedFiles", "relativePatternSupport"});
   const JsonValue* options = memberAt(params, {"initializationOptions"});
@@ -353,7 +354,8 @@ void LspServer::request(const Envelope& e, const JsonValue& params) {
     return fail(kRpcServerNotInitialized, m + ": the server is not initialized yet");
   }
   if (shutDown_) return fail(kRpcInvalidRequest, m + ": the server is shut down");
-  if (e.paramsNotObject && !e.paramsNull) return fail(kRpcInvalidParams, m + ": params must be an object");
+  if (e.paramsNotObject && !e.paramsNull)
+    return fail(kRpcInvalidParams, m + ": params must be an object");
   std::string why;
   if (m == "initialize") {
     if (initialized_) return fail(kRpcInvalidRequest, "initialize: already initialized");
@@ -386,7 +388,8 @@ void LspServer::request(const Envelope& e, const JsonValue& params) {
     if (m == "textDocument/definition") {
       return answer(definitionAnswer(*ctx_, path_, dir, nameAround(text, at)));
     }
-    if (m == "textDocument/hover") return answer(hoverAnswer(*ctx_, path_, dir, nameAround(text, at)));
+    if (m == "textDocument/hover")
+      return answer(hoverAnswer(*ctx_, path_, dir, nameAround(text, at)));
     return answer(completionAnswer(*ctx_, path_, names(), dir, nameBefore(text, at)));
   }
   fail(kRpcMethodNotFound, "unknown method '" + m + "'");

@@ -78,8 +78,8 @@ class LspServer {
 
   // The document a request names: its file and the directory of the path
   // it lies in. False with the reason otherwise.
-  bool documentOf(const JsonValue& params, std::string& uri, std::string& file,
-                  std::string& dir, std::string& why);
+  bool documentOf(const JsonValue& params, std::string& uri, std::string& file, std::string& dir,
+                  std::string& why);
   bool positionOf(const JsonValue& params, TextPosition& at, std::string& why);
 
   Options commandLine_;

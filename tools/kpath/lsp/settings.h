@@ -12,8 +12,8 @@
 namespace kpath {
 
 struct LspSettings {
-  Options options;           // path, cwd, ext, cache, root and the case mode
-  bool diagnostics = true;   // shadowing diagnostics on open documents
+  Options options;          // path, cwd, ext, cache, root and the case mode
+  bool diagnostics = true;  // shadowing diagnostics on open documents
 };
 
 // Applies the members a client sent (path, cwd, extensions, cache, root,

@@ -41,7 +41,8 @@ bool fileFromUri(const std::string& uri, std::string& file, std::string& why) {
   if (cut != std::string::npos) rest.resize(cut);
   file.clear();
   for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+    if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
+        hexValue(rest[i + 2]) >= 0) {
       file += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
       i += 2;
     } else {

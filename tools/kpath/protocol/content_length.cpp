@@ -123,8 +123,9 @@ bool ContentLengthReader::readHeaders(Frame& frame) {
     std::string name = line.substr(0, colon);
     std::string value = trimmed(line.substr(colon + 1));
     if (sameLetters(name, "Content-Length")) {
-      bool digits = !value.empty() && value.size() <= kMaxLengthDigits &&
-                    std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+      bool digits =
+          !value.empty() && value.size() <= kMaxLengthDigits &&
+          std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
       if (!digits) {
         problem = "Content-Length '" + value.substr(0, kMaxLengthDigits) + "' is not a length";
       } else {
