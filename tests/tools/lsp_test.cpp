@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "lsp_client.h"
 #include "support/temp_dir.h"
+#include "tools_support.h"
 
 namespace {
 
@@ -482,6 +484,63 @@ TEST(KpathLsp, WatchersAreRegisteredOnlyForClientsWithRelativePatterns) {
     ASSERT_EQ(watchers.items.size(), 3u);
     EXPECT_EQ(watchers.items[0].find("globPattern")->find("baseUri")->text, tree.uri("home"));
     EXPECT_EQ(watchers.items[1].find("globPattern")->find("baseUri")->text, tree.uri("lib"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The completions and symbols of a server that has kept its path (and its
+// name index) through random changes of the tree are those of a server
+// started fresh on the same tree. One extension: which of two files of one
+// name in one directory comes first is the library's listing order, checked
+// by the library's own tests of re-reads.
+TEST(KpathLsp, ALongRunningServerAnswersAsAFreshOneAfterRandomChanges) {
+  bxtest::TempDir t;
+  namespace fs = std::filesystem;
+  const std::vector<std::string> dirs = {"home", "p1", "p2"};
+  for (const std::string& d : dirs) t.makeFile(d + "/seed.k");
+  const std::vector<std::string> globals = {"--path", "p1:p2", "--cwd", "home"};
+  const std::string doc = uriOf(t / "home/seed.k");
+  const std::vector<std::string> places = {"",          "@Cls/",     "+pkg/",
+                                           "+pkg/+in/", "+pkg/@Pc/", "private/"};
+  const std::vector<std::string> stems = {"fa", "fb", "Cls", "Pc", "mid"};
+  std::mt19937 random(4242);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  auto ask = [&](LspClient& lsp, int id, const std::string& prefix) {
+    lsp.notify("textDocument/didChange",
+               "{\"textDocument\":{\"uri\":" + quoted(doc) + ",\"version\":" + std::to_string(id) +
+                   "},\"contentChanges\":[{\"text\":" + quoted(prefix) + "}]}");
+    lsp.request(id, "textDocument/completion",
+                textDocumentAt(doc, 0, static_cast<long>(prefix.size())));
+    std::string answer = kpath::compactJson(*lsp.responseTo(id).find("result"));
+    lsp.request(id + 1, "workspace/symbol", "{\"query\":" + quoted(prefix) + "}");
+    return answer + kpath::compactJson(*lsp.responseTo(id + 1).find("result"));
+  };
+  LspClient kept(globals, t.path());
+  ASSERT_TRUE(kept.start());
+  kept.notify("textDocument/didOpen", openParams(doc, ""));
+  int id = 10;
+  for (int round = 0; round < 40; ++round) {
+    std::string file = t / (dirs[pick(dirs.size())] + "/" + places[pick(places.size())] +
+                            stems[pick(stems.size())] + ".k");
+    if (fs::exists(file)) {
+      fs::remove(file);
+    } else if (pick(5) == 0 && fs::exists(fs::path(file).parent_path())) {
+      fs::remove_all(fs::path(file).parent_path());
+    } else {
+      fs::create_directories(fs::path(file).parent_path());
+      bxtools::writeFile(file, "");
+    }
+    LspClient fresh(globals, t.path());
+    ASSERT_TRUE(fresh.start());
+    fresh.notify("textDocument/didOpen", openParams(doc, ""));
+    for (std::string prefix : {"", "f", "pkg.", "pkg.in.", "cls", "mid"}) {
+      EXPECT_EQ(ask(kept, id, prefix), ask(fresh, id, prefix))
+          << "round " << round << ", prefix '" << prefix << "' after " << file;
+      id += 2;
+    }
   }
 }
 

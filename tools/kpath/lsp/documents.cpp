@@ -1,4 +1,4 @@
-#include "lsp/documents.h"
+#include "documents.h"
 
 #include <stdio.h>
 

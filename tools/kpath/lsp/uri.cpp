@@ -1,4 +1,4 @@
-#include "lsp/uri.h"
+#include "uri.h"
 
 namespace kpath {
 

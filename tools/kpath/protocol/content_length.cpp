@@ -1,4 +1,4 @@
-#include "protocol/content_length.h"
+#include "content_length.h"
 
 #include <string.h>
 
@@ -83,6 +83,17 @@ void ContentLengthReader::resync() {
   if (held > kLengthHeaderSize) consume(held - kLengthHeaderSize);
 }
 
+// Where reading goes on after a header block that cannot be used: at a
+// Content-Length header inside one of its lines (the rest of a body cut
+// short runs into the next message's header), else after the block.
+size_t ContentLengthReader::resumePoint(size_t end) const {
+  for (size_t pos = buffer_.find(kLengthHeader, start_); pos != std::string::npos && pos < end;
+       pos = buffer_.find(kLengthHeader, pos + 1)) {
+    if (pos != start_ && buffer_[pos - 1] != '\n') return pos;
+  }
+  return end;
+}
+
 bool ContentLengthReader::readHeaders(Frame& frame) {
   // Line ends between two messages are not a header block.
   size_t first = buffer_.find_first_not_of("\r\n", start_);
@@ -141,9 +152,7 @@ bool ContentLengthReader::readHeaders(Frame& frame) {
   frame.ok = false;
   if (!problem.empty()) {
     frame.error = problem;
-    // The block is dropped; the next message starts at the next
-    // Content-Length header, which may lie inside a malformed line.
-    consume(problem == "a malformed header line" ? 1 : end - start_);
+    consume(resumePoint(end) - start_);
     state_ = State::Resync;
     return true;
   }

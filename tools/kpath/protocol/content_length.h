@@ -41,6 +41,7 @@ class ContentLengthReader {
   enum class State { Headers, Body, Skip, Resync };
 
   bool readHeaders(Frame& frame);
+  size_t resumePoint(size_t end) const;
   void resync();
   void consume(size_t n);
 
