@@ -230,10 +230,6 @@ bool LspServer::documentOf(const JsonValue& params, std::string& uri, std::strin
     why = uri + ": " + why;
     return false;
   }
-  if (path() == nullptr) {
-    why = pathFailure_;
-    return false;
-  }
   sync();
   kpDir d = findDir(path_, parentOf(file));
   if (kpGetDirType(d) == kpDirNone) {
@@ -381,6 +377,7 @@ void LspServer::request(const Envelope& e, const JsonValue& params) {
     std::string file;
     std::string dir;
     TextPosition at;
+    if (path() == nullptr) return fail(kRpcInternalError, m + ": " + pathFailure_);
     if (!positionOf(params, at, why) || !documentOf(params, uri, file, dir, why)) {
       return fail(kRpcInvalidParams, m + ": " + why);
     }
