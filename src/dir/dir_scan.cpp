@@ -7,6 +7,7 @@
 #include "dir/child_index.h"
 #include "dir/dir_reader.h"
 #include "dir/items.h"
+#include "dir/listing_order.h"
 #include "dir/path_view.h"
 #include "dir/refresh.h"
 #include "host/limits.h"
@@ -52,7 +53,8 @@ bool seenAgain(T* item) {
 
 }  // namespace
 
-void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* known) {
+void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* known,
+                                   ListingOrder& order) {
   FilingRules rules = rulesFor(itemClass);
   bool confirmed = reader.confirmed != 0;
   switch (reader.kind) {
@@ -63,6 +65,11 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* k
         if (file != nullptr) {
           noteSeen(file);
           file->classdefState = 0;
+          // A listing that only guesses the entry is a file leaves it in
+          // doubt again: the name may now be a directory, and the next
+          // search asks, as it would of a fresh read's entry.
+          if (!confirmed) file->setFlag(kItemConfirmed, false);
+          order.kept(ChildFiles, file);
           return;
         }
       }
@@ -72,58 +79,100 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* k
         }
         reader.lastFiledFile = reader.entry;
       }
-      addFile(this, reader.entry, confirmed, rules.filesNeverClassdef ? 2 : reader.attribute);
+      PathFileItemInfo* file =
+          addFile(this, reader.entry, confirmed, rules.filesNeverClassdef ? 2 : reader.attribute);
+      if (file != nullptr) order.added(ChildFiles, file);
       if (known != nullptr) known->noteAdded(ChildFiles);
       return;
     }
-    case EntryClassDir:
-      if (!rules.classDirs || (known != nullptr && seenAgain(known->findClassDir(reader.entry))))
+    case EntryClassDir: {
+      if (!rules.classDirs) return;
+      PathClassDirItemInfo* cls = known != nullptr ? known->findClassDir(reader.entry) : nullptr;
+      if (seenAgain(cls)) {
+        order.kept(ChildClassDirs, cls);
         return;
-      addClassDir(this, reader.entry, freeze, confirmed);
+      }
+      size_t before = classDirs.size();
+      addClassDir(this, reader.entry, freeze, confirmed, order.nextRank());
+      if (classDirs.size() > before) order.added(ChildClassDirs, classDirs.back());
       if (known != nullptr) known->noteAdded(ChildClassDirs);
       return;
-    case EntryPackageDir:
-      if (!rules.packageDirs ||
-          (known != nullptr && seenAgain(known->findPackageDir(reader.entry))))
+    }
+    case EntryPackageDir: {
+      if (!rules.packageDirs) return;
+      PathPackageDirItemInfo* package =
+          known != nullptr ? known->findPackageDir(reader.entry) : nullptr;
+      if (seenAgain(package)) {
+        order.kept(ChildPackageDirs, package);
         return;
-      addPackageDir(this, reader.entry, freeze, confirmed);
+      }
+      size_t before = packageDirs.size();
+      addPackageDir(this, reader.entry, freeze, confirmed, order.nextRank());
+      if (packageDirs.size() > before) order.added(ChildPackageDirs, packageDirs.back());
       if (known != nullptr) known->noteAdded(ChildPackageDirs);
       return;
+    }
     case EntryPrivateDir:
       if (!rules.privateDir) return;
       if (privateDir != nullptr) {
-        // One private directory per directory: a second spelling of the
-        // name in the same listing is passed over.
-        if (known != nullptr) seenAgain(privateDir);
+        // One private directory per directory, the first spelling of the
+        // name the listing gives: a later one is passed over.
+        if (known == nullptr || privateDir->seenRead == readCount) return;
+        if (privateDir->isNamed(reader.entry)) {
+          seenAgain(privateDir);
+          order.kept(kChildKindCount, privateDir);
+          return;
+        }
+        // Another spelling now comes first: it is the one a fresh read
+        // files.
+        PathPrivateDirItemInfo* gone = privateDir;
+        privateDir = nullptr;
+        gone->dispose();
+        if (!walkMayContinue(this)) return;
+      }
+      addPrivateDir(this, reader.entry, freeze, confirmed, order.nextRank());
+      if (privateDir != nullptr) order.added(kChildKindCount, privateDir);
+      return;
+    case EntryPlainDir: {
+      if (!rules.subDirs) return;
+      PathSubDirItemInfo* sub = known != nullptr ? known->findSubDir(reader.entry) : nullptr;
+      if (seenAgain(sub)) {
+        order.kept(ChildSubDirs, sub);
         return;
       }
-      addPrivateDir(this, reader.entry, freeze, confirmed);
-      return;
-    case EntryPlainDir:
-      if (!rules.subDirs || (known != nullptr && seenAgain(known->findSubDir(reader.entry))))
-        return;
+      size_t before = subDirs.size();
       addSubDir(this, reader.entry, confirmed);
+      if (subDirs.size() > before) order.added(ChildSubDirs, subDirs.back());
       if (known != nullptr) known->noteAdded(ChildSubDirs);
       return;
+    }
     default:
       return;  // not filed
   }
 }
 
 void PathAllDirItemInfo::populate(DirReader& reader, bool freeze) {
+  ListingOrder order(this, false);
   for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
     warmAhead(reader);
-    fileEntry(reader, freeze, nullptr);
+    fileEntry(reader, freeze, nullptr, order);
   }
   files.shrinkToFit();  // most directories are read once: no room kept for growth
 }
 
 void PathAllDirItemInfo::rescan(DirReader& reader, const RefreshRequest& request) {
   ChildIndex known(this);
-  for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
-    fileEntry(reader, request.freezeAfter != 0, &known);
+  retain();  // the walk's bookkeeping refers to the directory to its end
+  {
+    ListingOrder order(this, true);
+    for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
+      fileEntry(reader, request.freezeAfter != 0, &known, order);
+    }
+    if (walkMayContinue(this)) order.checkInterleaving();
+    sweepChildren(this, &known);
+    if (walkMayContinue(this)) order.putInListingOrder();
   }
-  sweepChildren(this, &known);
+  releaseRef();
 }
 
 // ---- Entry creation.
@@ -159,13 +208,14 @@ namespace {
 
 // Reads a new special directory, attaches it to dir and announces it.
 template <typename T>
-void attachSpecialDir(PathAllDirItemInfo* dir, T* child, bool freeze,
+void attachSpecialDir(PathAllDirItemInfo* dir, T* child, bool freeze, EntryRank rank,
                       bool (*attach)(PathAllDirItemInfo*, T*)) {
   if (child == nullptr) return;
   if (!child->named()) {  // its name could not be kept: not filed
     child->unlinkAndRelease();
     return;
   }
+  ListingOrder::rank(child, rank);
   child->retain();
   initialRead(child, freeze);
   if (!walkMayContinue(dir) || child->disposing || !attach(dir, child)) {
@@ -196,20 +246,25 @@ bool attachPrivate(PathAllDirItemInfo* dir, PathPrivateDirItemInfo* child) {
 
 }  // namespace
 
-void addPackageDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed) {
+void addPackageDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed,
+                   EntryRank rank) {
   attachSpecialDir<PathPackageDirItemInfo>(
-      dir, new PathPackageDirItemInfo(dir->path, dir, name, confirmed), freeze, attachPackage);
+      dir, new PathPackageDirItemInfo(dir->path, dir, name, confirmed), freeze, rank,
+      attachPackage);
 }
 
-void addClassDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed) {
+void addClassDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed,
+                 EntryRank rank) {
   if (dir->itemClass == ItemClass::ClassDir) return;  // class directories nest no classes
   attachSpecialDir<PathClassDirItemInfo>(
-      dir, new PathClassDirItemInfo(dir->path, dir, name, confirmed), freeze, attachClass);
+      dir, new PathClassDirItemInfo(dir->path, dir, name, confirmed), freeze, rank, attachClass);
 }
 
-void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed) {
+void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed,
+                   EntryRank rank) {
   attachSpecialDir<PathPrivateDirItemInfo>(
-      dir, new PathPrivateDirItemInfo(dir->path, dir, name, confirmed), freeze, attachPrivate);
+      dir, new PathPrivateDirItemInfo(dir->path, dir, name, confirmed), freeze, rank,
+      attachPrivate);
 }
 
 void initialRead(PathAllDirItemInfo* dir, bool freeze) {
@@ -306,6 +361,17 @@ void sweepChildren(PathAllDirItemInfo* dir, const ChildIndex* known) {
   dir->releaseRef();
 }
 
+namespace {
+
+template <typename Visit>
+void forEachSpecialDir(PathAllDirItemInfo* dir, Visit visit) {
+  for (PathPackageDirItemInfo* package : dir->packageDirs) visit(package);
+  for (PathClassDirItemInfo* cls : dir->classDirs) visit(cls);
+  if (dir->privateDir != nullptr) visit(dir->privateDir);
+}
+
+}  // namespace
+
 void convertFileToSubDir(PathFileItemInfo* file) {
   PathAllDirItemInfo* dir = file->parent;
   if (dir == nullptr || !file->linked()) return;
@@ -315,7 +381,15 @@ void convertFileToSubDir(PathFileItemInfo* file) {
   file->retain();
   addSubDir(dir, name, true);
   if (file->pathDir() != nullptr) file->pathDir()->resortNewItems();
-  if (dir->files.eraseValue(file)) dir->childrenChanged();
+  long index = dir->files.indexOf(file);
+  if (index >= 0) {
+    dir->files.erase(static_cast<size_t>(index));
+    dir->childrenChanged();
+    // The entry now counts among the directory's files no more.
+    forEachSpecialDir(dir, [index](PathAllDirItemInfo* special) {
+      if (special->filesBefore > static_cast<uint32_t>(index)) --special->filesBefore;
+    });
+  }
   file->unlinkFromList();
   file->releaseRef();
 }

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "dir/listing_order.h"
+
 class ChildIndex;
 class PathAllDirItemInfo;
 class PathFileItemInfo;
@@ -22,9 +24,13 @@ void addSubDir(PathAllDirItemInfo* dir, const char* name, bool confirmed);
 // directory, and announce it to the listeners; a directory that leaves the
 // tree while it is read is disposed instead. freeze: the new directory
 // ends frozen.
-void addPackageDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
-void addClassDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
-void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed);
+// rank: where the listing puts the directory among dir's entries.
+void addPackageDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed,
+                   EntryRank rank = EntryRank());
+void addClassDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed,
+                 EntryRank rank = EntryRank());
+void addPrivateDir(PathAllDirItemInfo* dir, const char* name, bool freeze, bool confirmed,
+                   EntryRank rank = EntryRank());
 
 // First read of a newly created directory: its baseline time stamp, its
 // listing filed, and its state after the read.

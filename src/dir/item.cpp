@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "dir/items.h"
+#include "dir/listing_order.h"
 #include "dir/path_view.h"
 #include "host/host.h"
 
@@ -213,6 +214,17 @@ void insertRunAfter(PathItemInfo* first, PathItemInfo* last, PathItemInfo* befor
   }
 }
 
+// The re-read under way whose tree the item lies in, or null.
+const PathAllDirItemInfo* rereadingAbove(const PathItemInfo* item) {
+  PathView* path = item->owningPath();
+  const PathAllDirItemInfo* rereading = path != nullptr ? path->rereading : nullptr;
+  if (rereading == nullptr) return nullptr;
+  for (const PathItemInfo* it = item->parent; it != nullptr; it = it->parent) {
+    if (it == rereading) return rereading;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void PathItemInfo::linkIn() {
@@ -226,6 +238,12 @@ void PathItemInfo::linkIn() {
     record->unhold();
     return;
   }
+  placeInList(list);
+  PathDirItemInfo* top = pathDir();
+  if (top != nullptr && top->newItems.push_back(this)) setFlag(kItemAwaitingResort, true);
+}
+
+void PathItemInfo::placeInList(SameNameList* list) {
   PathItemInfo*& head = list->head;
   PathItemInfo*& tail = list->tail;
   // The item goes straight to its place in position order, ahead of the
@@ -240,10 +258,31 @@ void PathItemInfo::linkIn() {
     for (PathItemInfo* it = head; it != nullptr && it->itemPosition() < p; it = it->nextSameName) {
       before = it;
     }
+    // A re-read files the item behind the items of its position that a
+    // fresh read of the same listings would have made after it.
+    const PathAllDirItemInfo* rereading = rereadingAbove(this);
+    if (rereading != nullptr) {
+      for (PathItemInfo* it = before != nullptr ? before->nextSameName : head;
+           it != nullptr && it->itemPosition() == p && madeLaterInFreshRead(it, this, rereading);
+           it = it->nextSameName) {
+        before = it;
+      }
+    }
   }
   insertRunAfter(this, this, before, head, tail);
-  PathDirItemInfo* top = pathDir();
-  if (top != nullptr && top->newItems.push_back(this)) setFlag(kItemAwaitingResort, true);
+}
+
+bool PathItemInfo::liftFromList() {
+  if (nameInfo == nullptr || !linked()) return false;
+  SameNameList* list = nameInfo->existingList(nameCategory());
+  if (list == nullptr) return false;
+  cutRun(this, this, list->head, list->tail);
+  return true;
+}
+
+void PathItemInfo::putBackInList() {
+  SameNameList* list = nameInfo->existingList(nameCategory());
+  if (list != nullptr) placeInList(list);
 }
 
 void PathItemInfo::resortInNameList() {

@@ -24,6 +24,7 @@ class PathPrivateDirItemInfo;
 struct DirReader;
 struct RefreshRequest;
 class ChildIndex;
+class ListingOrder;
 
 // Bits of PathItemInfo::flags.
 enum ItemFlag : uint32_t {
@@ -41,6 +42,11 @@ enum DirFlag : uint32_t {
   // byte order, so two file entries may carry the same name (re-reads
   // never file a name twice).
   kDirFilesMayRepeat = 1u << 1,
+  // A class, package or private directory of this directory could not be
+  // listed and is no longer a directory (say a link whose target went
+  // away): the directory is read again after its children were refreshed,
+  // which takes the child out of the tree as a fresh read would.
+  kDirChildGone = 1u << 2,
   kDirReplaceMark = 1u << 7,
 };
 
@@ -125,6 +131,11 @@ class PathItemInfo {
   // Moves the item within its same-name list so the list stays ordered by
   // position.
   void resortInNameList();
+  // Takes the item out of its same-name list for a while, still linked and
+  // holding its record (false when it is in no list); putBackInList files
+  // it again at its place.
+  bool liftFromList();
+  void putBackInList();
   // Takes the item out of its same-name list and clears linked.
   void unlinkFromList();
 
@@ -164,6 +175,7 @@ class PathItemInfo {
   void detach();
   // Runs the destructor of the item's own class and frees its storage.
   static void destroy(PathItemInfo* item);
+  void placeInList(SameNameList* list);
 };
 
 class PathFileItemInfo : public PathItemInfo {
@@ -258,12 +270,18 @@ class PathAllDirItemInfo : public PathItemInfo {
   // over them (a re-read's ChildIndex) sees edits made behind its back.
   uint32_t childEdits = 0;
   void childrenChanged() { ++childEdits; }
+  // Where the parent's last listing put this class, package or private
+  // directory: its rank among the entries the parent filed, and the
+  // number of the parent's files listed before it. A re-read places new
+  // same-name items by them (see listing_order.h).
+  uint32_t entryRank = 0;
+  uint32_t filesBefore = 0;
 
  protected:
   // Files one classified entry by the rules of this directory's class;
   // shared by populate and rescan (which passes the index of the children
   // it keeps when seen again).
-  void fileEntry(DirReader& reader, bool freeze, ChildIndex* known);
+  void fileEntry(DirReader& reader, bool freeze, ChildIndex* known, ListingOrder& order);
 };
 
 // A (list, index) pair: where a path directory sits in one list.

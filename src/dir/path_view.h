@@ -64,6 +64,12 @@ class PathView {
   bool reservedNameCaseSensitive = false;
   char* preFrozenPrefix = nullptr;  // owned; may be null
   uint32_t flags = 0;
+  // The largest directory time stamp a change check or read has seen (the
+  // refresh takes "now" as the later of this and time()).
+  long latestStamp = 0;
+  // The directory whose re-read is walking its listing now, or null: new
+  // items take their place among same-name items from it.
+  PathAllDirItemInfo* rereading = nullptr;
 
  protected:
   // The path object was deleted while items lived: the last item frees it.

@@ -14,10 +14,20 @@ namespace {
 
 long stampOf(PathAllDirItemInfo* dir) {
   char name[kFullNameBufferSize];
-  return dir->path->callModificationTime(dir->fullName(name));
+  long stamp = dir->path->callModificationTime(dir->fullName(name));
+  if (stamp > dir->path->latestStamp) dir->path->latestStamp = stamp;
+  return stamp;
 }
 
-long now() { return static_cast<long>(time(nullptr)); }
+// The present as the stamps know it: the later of time() and the latest
+// directory stamp seen. File systems with fine-grained stamps take them
+// from a finer clock than the coarse one time() reads, so a stamp can be
+// a second ahead of time(); a stamp of the present second must still
+// count as "changed within this second" then.
+long now(const PathAllDirItemInfo* dir) {
+  long t = static_cast<long>(time(nullptr));
+  return dir->path->latestStamp > t ? dir->path->latestStamp : t;
+}
 
 constexpr uint32_t kTrackingStopped = 5;
 
@@ -40,7 +50,7 @@ void recordStamp(PathAllDirItemInfo* dir) {
   // A directory changed within this or the previous second is recorded as
   // older than it is, so that a change made in the same second as the read
   // is seen by the next check.
-  long t = now();
+  long t = now(dir);
   if (dir->dirTimeStamp >= t - 1) dir->dirTimeStamp = t - 2;
 }
 
@@ -76,7 +86,7 @@ bool checkStamp(PathAllDirItemInfo* dir) {
   if (dir->refreshState == DirFrozen) return false;
   long stamp = stampOf(dir);
   if (stamp == dir->dirTimeStamp) return noteNoChange(dir);
-  long t = now();
+  long t = now(dir);
   if (stamp != t && stamp != t - 1) return noteChange(dir, stamp);
   // Changed within this or the previous second: report a change but
   // record nothing, so the next check reports it again.
@@ -95,6 +105,22 @@ bool hasChanged(PathAllDirItemInfo* dir) {
   }
 }
 
+namespace {
+
+// A special directory whose listing failed may have stopped being a
+// directory while its parent's listing did not change (the target of a
+// link removed): its parent is then due for a re-read.
+void noteIfGone(PathAllDirItemInfo* dir) {
+  PathAllDirItemInfo* parent = dir->parent;
+  if (parent == nullptr || dir->disposing || !dir->linked()) return;
+  char name[kFullNameBufferSize];
+  if (dir->path->callIsDirectory(dir->fullName(name))) return;
+  parent->dirFlags |= kDirChildGone;
+  setChangedState(parent, DirStale);
+}
+
+}  // namespace
+
 void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
   if ((dir->dirFlags & kDirStampTaken) == 0) {
     RefreshState state = dir->refreshState;
@@ -111,6 +137,7 @@ void reload(PathAllDirItemInfo* dir, const RefreshRequest& request) {
   dir->rescan(reader, request);  // files the listing, then sweeps what it left out
   if (dir->path->valid) dir->path->notifyListeners(kpEventDirReloaded, dir);
   dir->refreshState = settledState(request.freezeAfter != 0, reader);
+  if (reader.failed) noteIfGone(dir);
 }
 
 bool refreshDir(PathAllDirItemInfo* dir, RefreshRequest& request) {
@@ -151,6 +178,13 @@ bool refreshDir(PathAllDirItemInfo* dir, RefreshRequest& request) {
       if (refreshDir(dir->classDirs[i], request)) result = true;
     }
     if (dir->privateDir != nullptr && !dir->disposing && refreshDir(dir->privateDir, request)) {
+      result = true;
+    }
+  }
+  if ((dir->dirFlags & kDirChildGone) != 0 && !dir->disposing) {
+    dir->dirFlags &= ~kDirChildGone;
+    if (dir->refreshState == DirStale || s0 == DirFrozen) {
+      reload(dir, request);
       result = true;
     }
   }

@@ -489,19 +489,18 @@ TEST_F(Scan, AReReadOfALargeDirectoryExaminesAFewChildrenPerEntry) {
 // Re-reads of directories whose first listing came sorted find known files
 // where the last one found leads, and names the path does not know at all
 // without the index; every other case takes the index. Each way keeps the
-// items of the names still listed, in their places, and appends the new
-// ones in listing order.
+// items of the names still listed, and leaves the files in the order of
+// the new listing, as a fresh read of it would.
 struct ReReadCase {
   const char* label;
   Names first;      // the first listing, in this order
   Names elsewhere;  // files of another path directory
   Names next;       // the listing of the re-read, in this order
-  Names files;      // the directory's files afterwards, in vector order
 };
 
 class SortedReRead : public Scan, public ::testing::WithParamInterface<ReReadCase> {};
 
-TEST_P(SortedReRead, KeepsListedItemsInPlaceAndAppendsNewOnes) {
+TEST_P(SortedReRead, KeepsListedItemsAndFilesThemInListingOrder) {
   const ReReadCase& c = GetParam();
   host().setAttributesByDefault(true);
   host().addDir("/d");
@@ -518,47 +517,35 @@ TEST_P(SortedReRead, KeepsListedItemsInPlaceAndAppendsNewOnes) {
   for (const std::string& name : c.next) host().addFile("/d/" + name);
   kpRefreshDirectory(d, kpRefreshForce);
 
-  EXPECT_EQ(fileEntries(d), c.files);
+  EXPECT_EQ(fileEntries(d), c.next);
   for (const std::string& name : c.next) {
     if (before.count(name) != 0) {
       EXPECT_EQ(d.get()->findFile(name.c_str()), before[name]) << name;
     }
   }
+  EXPECT_EQ(bxtest::checkPath(path), "");
 }
 
 const ReReadCase kReReadCases[] = {
     {"OneNameChangedAtTheFront",
      {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
      {},
-     {"b.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
-     {"a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k", "b.k"}},
+     {"b.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"}},
     {"EveryOtherNameGoes",
      {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
      {},
-     {"a1.k", "a3.k", "a5.k", "a7.k"},
      {"a1.k", "a3.k", "a5.k", "a7.k"}},
     {"NewNamesKnownElsewhere",
      {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
      {"a9.k", "n.k", "a0.p"},
      {"a0.k", "a0.p", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k", "a9.k",
-      "n.k"},
-     {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k", "a0.p", "a9.k",
       "n.k"}},
-    {"OneBaseNameWithOtherExtensions",
-     {"a.k", "a.p"},
-     {},
-     {"a", "a.", "a.k", "a.p", "a.q"},
-     {"a.k", "a.p", "a", "a.", "a.q"}},
+    {"OneBaseNameWithOtherExtensions", {"a.k", "a.p"}, {}, {"a", "a.", "a.k", "a.p", "a.q"}},
     {"ListingReversed",
      {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"},
      {},
-     {"a8.k", "a7.k", "a6.k", "a5.k", "a4.k", "a3.k", "a2.k", "a1.k", "a0.k"},
-     {"a0.k", "a1.k", "a2.k", "a3.k", "a4.k", "a5.k", "a6.k", "a7.k", "a8.k"}},
-    {"FirstListingUnsorted",
-     {"b.k", "a.k", "c.k"},
-     {},
-     {"a.k", "c.k", "d.k"},
-     {"a.k", "c.k", "d.k"}},
+     {"a8.k", "a7.k", "a6.k", "a5.k", "a4.k", "a3.k", "a2.k", "a1.k", "a0.k"}},
+    {"FirstListingUnsorted", {"b.k", "a.k", "c.k"}, {}, {"a.k", "c.k", "d.k"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Listings, SortedReRead, ::testing::ValuesIn(kReReadCases),
@@ -579,11 +566,9 @@ Names numberedFiles(const char* prefix, int from, int to) {
 
 // Successive re-reads of a directory large enough to keep its seen marks
 // beside the vector: whole stretches go, names come back, new names sort
-// between old ones (so later re-reads find them at the vector's end), and
-// names that many other directories carry come and go. After each re-read
-// the files are those a model gives (kept ones in place, new ones after
-// them in listing order), each kept file is the same item, and the
-// structures hold.
+// between old ones, and names that many other directories carry come and go. After each re-read
+// the files are those of the new listing, in its order (as a fresh read of
+// it gives them), each kept file is the same item, and the structures hold.
 TEST_F(Scan, SuccessiveReReadsOfALargeDirectoryKeepItsItemsAsAModelDoes) {
   struct Round {
     const char* label;
@@ -636,16 +621,7 @@ TEST_F(Scan, SuccessiveReReadsOfALargeDirectoryKeepItsItemsAsAModelDoes) {
     for (const std::string& name : model) items[name] = d.get()->findFile(name.c_str());
     for (const std::string& name : model) host().remove("/d/" + name);
     for (const std::string& name : round.listing) host().addFile("/d/" + name);
-    Names next;
-    for (const std::string& name : model) {
-      if (std::find(round.listing.begin(), round.listing.end(), name) != round.listing.end()) {
-        next.push_back(name);
-      }
-    }
-    for (const std::string& name : round.listing) {
-      if (items.count(name) == 0) next.push_back(name);
-    }
-    model = next;
+    model = round.listing;
 
     kpRefreshDirectory(d, kpRefreshForce);
     EXPECT_EQ(fileEntries(d), model);
