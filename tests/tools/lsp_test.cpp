@@ -493,9 +493,8 @@ namespace {
 
 // The completions and symbols of a server that has kept its path (and its
 // name index) through random changes of the tree are those of a server
-// started fresh on the same tree. One extension: which of two files of one
-// name in one directory comes first is the library's listing order, checked
-// by the library's own tests of re-reads.
+// started fresh on the same tree. Two files of one name and two extensions in
+// one directory must keep the order a fresh read gives them.
 TEST(KpathLsp, ALongRunningServerAnswersAsAFreshOneAfterRandomChanges) {
   bxtest::TempDir t;
   namespace fs = std::filesystem;
@@ -514,20 +513,22 @@ TEST(KpathLsp, ALongRunningServerAnswersAsAFreshOneAfterRandomChanges) {
                    "},\"contentChanges\":[{\"text\":" + quoted(prefix) + "}]}");
     lsp.request(id, "textDocument/completion",
                 textDocumentAt(doc, 0, static_cast<long>(prefix.size())));
-    std::string answer = kpath::compactJson(*lsp.responseTo(id).find("result"));
+    std::string answer = kpath::compactJson(lsp.responseTo(id));
     lsp.request(id + 1, "workspace/symbol", "{\"query\":" + quoted(prefix) + "}");
-    return answer + kpath::compactJson(*lsp.responseTo(id + 1).find("result"));
+    answer += kpath::compactJson(lsp.responseTo(id + 1));
+    return answer;
   };
   LspClient kept(globals, t.path());
   ASSERT_TRUE(kept.start());
   kept.notify("textDocument/didOpen", openParams(doc, ""));
   int id = 10;
   for (int round = 0; round < 40; ++round) {
-    std::string file = t / (dirs[pick(dirs.size())] + "/" + places[pick(places.size())] +
-                            stems[pick(stems.size())] + ".k");
+    const std::string& place = places[pick(places.size())];
+    std::string file = t / (dirs[pick(dirs.size())] + "/" + place + stems[pick(stems.size())] +
+                            (pick(2) == 0 ? ".k" : ".p"));
     if (fs::exists(file)) {
       fs::remove(file);
-    } else if (pick(5) == 0 && fs::exists(fs::path(file).parent_path())) {
+    } else if (!place.empty() && pick(5) == 0 && fs::exists(fs::path(file).parent_path())) {
       fs::remove_all(fs::path(file).parent_path());
     } else {
       fs::create_directories(fs::path(file).parent_path());
