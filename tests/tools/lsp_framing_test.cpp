@@ -203,3 +203,29 @@ TEST(LspDocuments, TheNameUnderAndBeforeACursorInUtf16Columns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LspDocuments, OpenDocumentsStayWithinTheirBoundsTheLeastRecentForgottenFirst) {
+  kpath::Documents documents;
+  for (size_t i = 0; i <= kpath::kMaxOpenDocuments; ++i) {
+    documents.open("file:///d" + std::to_string(i) + ".k", "x");
+  }
+  EXPECT_EQ(documents.uris().size(), kpath::kMaxOpenDocuments);
+  EXPECT_FALSE(documents.isOpen("file:///d0.k"));
+  EXPECT_TRUE(documents.isOpen("file:///d1.k"));
+  // Bytes: two big documents do not fit beside each other; a document
+  // changed since the first big one was opened stays.
+  const std::string big(kpath::kMaxOpenDocumentBytes / 2 + 1, 'x');
+  documents.open("file:///big1.k", big);
+  documents.change("file:///d5.k", "y");
+  documents.open("file:///big2.k", big);
+  EXPECT_FALSE(documents.isOpen("file:///big1.k"));
+  EXPECT_TRUE(documents.isOpen("file:///big2.k"));
+  EXPECT_TRUE(documents.isOpen("file:///d5.k"));
+  EXPECT_EQ(documents.text("file:///d5.k", "/nonexistent"), "y");
+  documents.change("file:///big2.k", big + big);
+  EXPECT_EQ(documents.uris(), std::vector<std::string>{"file:///big2.k"});
+}
+
+}  // namespace

@@ -4,29 +4,41 @@
 
 namespace kpath {
 
-void Documents::open(const std::string& uri, const std::string& text) {
-  if (texts_.count(uri) == 0 && texts_.size() >= kMaxOpenDocuments) {
-    auto oldest = openedAt_.begin();
+void Documents::makeRoom(const std::string& keep) {
+  while (texts_.size() > kMaxOpenDocuments ||
+         (bytes_ > kMaxOpenDocumentBytes && texts_.size() > 1)) {
+    auto oldest = openedAt_.end();
     for (auto it = openedAt_.begin(); it != openedAt_.end(); ++it) {
-      if (it->second < oldest->second) oldest = it;
+      if (it->first != keep && (oldest == openedAt_.end() || it->second < oldest->second))
+        oldest = it;
     }
-    texts_.erase(oldest->first);
-    openedAt_.erase(oldest);
+    if (oldest == openedAt_.end()) return;
+    close(oldest->first);
   }
+}
+
+void Documents::open(const std::string& uri, const std::string& text) {
+  close(uri);
   texts_[uri] = text;
+  bytes_ += text.size();
   openedAt_[uri] = ++opened_;
+  makeRoom(uri);
 }
 
 void Documents::change(const std::string& uri, const std::string& text) {
-  if (texts_.count(uri) == 0) {
-    open(uri, text);
-  } else {
-    texts_[uri] = text;
-  }
+  auto it = texts_.find(uri);
+  if (it == texts_.end()) return open(uri, text);
+  bytes_ = bytes_ - it->second.size() + text.size();
+  it->second = text;
+  openedAt_[uri] = ++opened_;
+  makeRoom(uri);
 }
 
 void Documents::close(const std::string& uri) {
-  texts_.erase(uri);
+  auto it = texts_.find(uri);
+  if (it == texts_.end()) return;
+  bytes_ -= it->second.size();
+  texts_.erase(it);
   openedAt_.erase(uri);
 }
 

@@ -11,9 +11,11 @@
 
 namespace kpath {
 
-// More open documents than this: the oldest opened is forgotten (it is
-// read from the disk again when asked about).
+// More open documents than this, or more bytes of them: those opened or
+// changed longest ago are forgotten (such a document is read from the disk again when asked
+// about).
 constexpr size_t kMaxOpenDocuments = 1000;
+constexpr size_t kMaxOpenDocumentBytes = 256 << 20;
 // A document read from the disk because it is not open is read up to this.
 constexpr size_t kMaxDocumentReadBytes = 16 << 20;
 
@@ -45,8 +47,13 @@ class Documents {
 
  private:
   std::map<std::string, std::string> texts_;
+  // Forgets the documents opened or changed longest ago, never keep, while
+  // over a bound.
+  void makeRoom(const std::string& keep);
+
   std::map<std::string, unsigned long> openedAt_;
   unsigned long opened_ = 0;
+  size_t bytes_ = 0;
 };
 
 // The name (letters, digits, '_' and the dots between them) that covers the
