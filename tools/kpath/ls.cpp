@@ -1,6 +1,7 @@
 // kpath ls: the entries of a directory of the path, or the methods and
 // private functions of the path.
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include "commands.h"
 #include "messages.h"
@@ -13,8 +14,20 @@ namespace kpath {
 
 namespace {
 
+// Every file once, at its first place: the current directory also on the
+// path reaches the same files twice.
+std::vector<std::string> oncePerFile(const std::vector<std::string>& files) {
+  std::vector<Hit> hits;
+  for (const std::string& f : files) hits.push_back(Hit{f, kpDirPath, {}});
+  std::vector<std::string> out;
+  for (const Hit& h : onePerFile(hits)) out.push_back(h.file);
+  return out;
+}
+
 std::vector<std::string> methodFiles(Context& ctx, kpPath path, const kpDir& dir, bool given) {
   std::vector<std::string> files;
+  // A class directory named itself: its methods.
+  if (given && kpGetDirType(dir) == kpDirClass) return filesOf(dir, ctx.extensionList());
   if (given) {
     for (const kpDir& c : classDirsOf(dir)) {
       for (const std::string& f : filesOf(c, ctx.extensionList())) files.push_back(f);
@@ -28,7 +41,7 @@ std::vector<std::string> methodFiles(Context& ctx, kpPath path, const kpDir& dir
     files.push_back(buffer);
   }
   kpDestroySearch(&search);
-  return files;
+  return oncePerFile(files);
 }
 
 std::vector<std::string> privateFiles(Context& ctx, kpPath path, const kpDir& dir, bool given) {
@@ -37,7 +50,7 @@ std::vector<std::string> privateFiles(Context& ctx, kpPath path, const kpDir& di
   for (const kpDir& d : pathDirs(path)) {
     for (const std::string& f : privateFilesOf(d, ctx.extensionList())) files.push_back(f);
   }
-  return files;
+  return oncePerFile(files);
 }
 
 std::vector<LsEntry> entriesOf(const kpDir& dir) {
@@ -55,7 +68,43 @@ std::vector<LsEntry> entriesOf(const kpDir& dir) {
   return entries;
 }
 
+// For a name that is a plain subdirectory of a directory the path holds:
+// that directory (the nearest one above it), else the null directory.
+kpDir holderOf(kpPath path, const std::string& absolute) {
+  struct stat st;
+  if (stat(absolute.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kpDir();
+  for (size_t slash = absolute.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = absolute.rfind('/', slash - 1)) {
+    kpDir dir = findDir(path, absolute.substr(0, slash));
+    if (kpGetDirType(dir) != kpDirNone) return dir;
+  }
+  return kpDir();
+}
+
+const char* kindWords(kpDirType type) {
+  switch (type) {
+    case kpDirCurrent:
+      return "the current directory";
+    case kpDirPackage:
+      return "the package directory";
+    case kpDirClass:
+      return "the class directory";
+    case kpDirPrivate:
+      return "the private directory";
+    default:
+      return "the path directory";
+  }
+}
+
 }  // namespace
+
+std::string lsNotFoundText(const LsReport& report, const std::string& given) {
+  std::string text = "ls: " + shown(given) + ": not a directory of the path";
+  if (report.holder.empty()) return text;
+  return text + "; it is a plain subdirectory of " + kindWords(report.holderKind) + " " +
+         shown(report.holder) + ", which lists it among its entries: kpath ls " +
+         shown(report.holder);
+}
 
 LsReport gatherLs(Context& ctx, kpPath path, const LsQuery& query) {
   LsReport report;
@@ -65,7 +114,12 @@ LsReport gatherLs(Context& ctx, kpPath path, const LsQuery& query) {
   kpDir dir =
       report.given ? findDir(path, absoluteName(query.dir, ctx.options.startDir)) : kpGetCWD(path);
   report.dirFound = !report.given || kpGetDirType(dir) != kpDirNone;
-  if (!report.dirFound) return report;
+  if (!report.dirFound) {
+    kpDir holder = holderOf(path, absoluteName(query.dir, ctx.options.startDir));
+    report.holder = dirName(holder);
+    report.holderKind = kpGetDirType(holder);
+    return report;
+  }
   report.dir = dirName(dir);
   report.kind = kpGetDirType(dir);
   if (query.methods) {
@@ -121,7 +175,7 @@ int runLs(Context& ctx) {
   query.privates = o.privates;
   LsReport report = gatherLs(ctx, path, query);
   if (!report.dirFound) {
-    message("error", "ls: " + shown(query.dir) + ": not a directory of the path");
+    message("error", lsNotFoundText(report, query.dir));
     return kExitNotFound;
   }
   if (o.json) {

@@ -40,6 +40,10 @@ kpPath buildPath(Context& ctx, const BuildRequest& request, int& exitCode);
 // listings that cannot hold an answer are filed empty (which_dirs.h).
 kpPath openPath(Context& ctx, int& exitCode);
 
+// The prefix of the directories a loaded toolbox cache holds frozen (empty
+// without a cache).
+std::string frozenPrefixOf(const Context& ctx);
+
 // Why the cache file did not load, right after the load: from the
 // library's outcome and the report lines the load printed.
 std::string loadFailureCause(const std::string& file, const std::vector<std::string>& lines);

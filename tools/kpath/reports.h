@@ -93,7 +93,11 @@ struct LsEntry {
 struct LsReport {
   bool given = false;     // a directory was named
   bool dirFound = false;  // false: it is not a directory of the path
-  std::string dir;        // full name of the directory listed
+  // When not found but a plain subdirectory of a directory the path holds:
+  // that directory (the nearest above) and its kind.
+  std::string holder;
+  kpDirType holderKind = kpDirNone;
+  std::string dir;  // full name of the directory listed
   kpDirType kind = kpDirNone;
   bool methods = false;
   bool privates = false;
@@ -102,6 +106,9 @@ struct LsReport {
 };
 
 LsReport gatherLs(Context& ctx, kpPath path, const LsQuery& query);
+// The error for a directory ls did not find, with the directory that
+// holds it when it is a plain subdirectory of one.
+std::string lsNotFoundText(const LsReport& report, const std::string& given);
 Json lsJson(const LsReport& report);
 void printLs(const LsReport& report);
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "complete_from.h"
 #include "json.h"
 #include "messages.h"
 #include "path_build.h"
@@ -170,7 +171,8 @@ bool readLine(FILE* in, std::string& line, bool& tooLong) {
 
 }  // namespace
 
-Server::Server(Context& ctx, kpPath path) : ctx_(ctx), path_(path) {
+Server::Server(Context& ctx, kpPath path)
+    : ctx_(ctx), path_(path), asked_(path, ctx.dirs, frozenPrefixOf(ctx)), returning_(path) {
   listening = this;
   interest_ = kpRegisterPathInterest(path_, onPathEvent);
 }
@@ -190,7 +192,11 @@ void Server::noteEvent(kpEventType event, kpDir dir) {
   }
 }
 
-void Server::refresh() { kpRefreshAllDirectories(path_, kpRefreshIfChanged); }
+void Server::refresh() {
+  asked_.reconcile();
+  returning_.markReturned();
+  kpRefreshAllDirectories(path_, kpRefreshIfChanged);
+}
 
 std::string Server::handle(const std::string& line) {
   if (line.find_first_not_of(" \t\r\n") == std::string::npos) return std::string();
@@ -292,9 +298,15 @@ std::string Server::answer(const JsonValue& request) {
         LsReport report = gatherLs(ctx_, path_, query);
         outcome = report.dirFound
                       ? Outcome::success(lsJson(report))
-                      : Outcome::failure(kRpcNotOnPath,
-                                         "ls: " + query.dir + ": not a directory of the path");
+                      : Outcome::failure(kRpcNotOnPath, lsNotFoundText(report, query.dir));
       }
+    }
+  } else if (m == "complete") {
+    if (!checkParams(m, params, {{"prefix", true}, {"from", true}}, error)) {
+      outcome = Outcome::failure(kRpcInvalidParams, error);
+    } else {
+      outcome = Outcome::success(
+          completionsJson(ctx_, path_, stringParam(params, "prefix"), stringParam(params, "from")));
     }
   } else if (m == "refresh") {
     if (!checkParams(m, params, {}, error)) {
@@ -356,7 +368,10 @@ const char* serveHelpText() {
          "Answers JSON-RPC 2.0 requests read from stdin, one per line, with one\n"
          "response per line on stdout, until the end of input (exit 0). The path\n"
          "is built once with the global options and refreshed (a time-stamp check\n"
-         "per directory) before each answer.\n"
+         "per directory) before each answer. The directories of the path stay\n"
+         "asked for: one that cannot be added (absent, unreadable, not a\n"
+         "directory) joins at its place as soon as it can be, and one that can no\n"
+         "longer be added leaves, so that every answer is that of a fresh kpath.\n"
          "\n"
          "Methods and their params (named after the command's options):\n"
          "  which    name, all, from        what kpath which --json [-a] prints\n"
@@ -364,6 +379,9 @@ const char* serveHelpText() {
          "  shadows                         what kpath shadows --json prints\n"
          "  ls       dir, methods, private  what kpath ls --json prints\n"
          "  path                            what kpath path --json prints\n"
+         "  complete prefix, from           the names kpath complete PREFIX prints;\n"
+         "                                  with from, also the private functions\n"
+         "                                  code in that directory sees\n"
          "  refresh                         the directories read again, added\n"
          "                                  and removed since the last refresh\n"
          "\n"

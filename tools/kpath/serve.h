@@ -10,9 +10,11 @@
 #include <set>
 #include <string>
 
+#include "asked_dirs.h"
 #include "bxkpath.h"
 #include "context.h"
 #include "json_read.h"
+#include "returning_dirs.h"
 
 namespace kpath {
 
@@ -40,7 +42,9 @@ class Server {
   // when none is due: a notification, or a line of white space.
   std::string handle(const std::string& line);
 
-  // Re-reads what changed on disk since the last refresh.
+  // Re-reads what changed on disk since the last refresh, with the asked
+  // directories that can be added now joining the path at their place and
+  // those a fresh build would refuse now leaving it.
   void refresh();
   // Whether handle() refreshes before it answers (benchmarks measure the
   // two parts apart).
@@ -54,6 +58,8 @@ class Server {
 
   Context& ctx_;
   kpPath path_;
+  AskedDirs asked_;
+  ReturningDirs returning_;
   kpRegisteredInterest interest_;
   bool refreshBeforeAnswer_ = true;
   // Directories read again, added and removed since the last "refresh"

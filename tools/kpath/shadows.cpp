@@ -14,10 +14,17 @@ namespace kpath {
 
 namespace {
 
-// Lower-cased name -> the name as spelled first: names match ignoring case.
-using NameSet = std::map<std::string, std::string>;
+// The names met, grouped as the path compares names: the key is the name
+// lower-cased when the path ignores case (then the value is the name as
+// spelled first), the name itself when it compares exactly.
+struct NameSet {
+  bool exact = false;
+  std::map<std::string, std::string> byKey;
+};
 
-void addName(NameSet& names, const std::string& name) { names.emplace(lowerCase(name), name); }
+void addName(NameSet& names, const std::string& name) {
+  names.byKey.emplace(names.exact ? name : lowerCase(name), name);
+}
 
 void addPackageNames(NameSet& names, const kpDir& package, const std::string& prefix,
                      const char** extensions) {
@@ -33,6 +40,7 @@ void addPackageNames(NameSet& names, const kpDir& package, const std::string& pr
 
 ShadowsReport gatherShadows(Context& ctx, kpPath path) {
   NameSet names;
+  names.exact = kpGetPathCaseSensitivity(path);
   for (const kpDir& dir : pathDirs(path)) {
     for (const std::string& f : filesOf(dir, ctx.extensionList())) {
       addName(names, withoutExtension(lastComponent(f)));
@@ -43,7 +51,7 @@ ShadowsReport gatherShadows(Context& ctx, kpPath path) {
     }
   }
   ShadowsReport report;
-  for (const auto& entry : names) {
+  for (const auto& entry : names.byKey) {
     Shadow shadow;
     visibleHits(path, std::string(), entry.second, ctx.extensionList(), true, shadow.hits);
     // A place is a file: the current directory also on the path is one.

@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <set>
 
+#include "asked_dirs.h"
 #include "commands.h"
 #include "json.h"
 #include "messages.h"
+#include "names.h"
 #include "path_build.h"
 #include "quote.h"
+#include "returning_dirs.h"
 #include "walk.h"
 
 namespace kpath {
@@ -37,6 +41,50 @@ std::map<std::string, long> fileStamps;
 // subdirectories (class, package and private directories report their own
 // additions and removals).
 std::map<std::string, std::vector<std::string>> known;
+
+// The host's warnings for a listing that failed or an entry it could not
+// examine. A directory that stays unreadable fails again at every refresh:
+// each failure is reported when it begins or changes, not at every refresh.
+const char kCannotRead[] = "Cannot read directory ";
+std::set<std::string> failuresBefore;  // during the last refresh (or the build)
+std::set<std::string> failuresNow;     // during this one
+
+bool isReadFailure(const std::string& text) {
+  return startsWith(text, kCannotRead) || startsWith(text, "Cannot examine ");
+}
+
+void onWatchWarning(const char* text) {
+  std::string t = text != nullptr ? text : "";
+  if (isReadFailure(t)) {
+    failuresNow.insert(t);
+    if (failuresBefore.count(t) != 0) return;
+  }
+  message("warning", t);
+}
+
+// The directory a "Cannot read directory DIR: reason" names.
+std::string unreadableDir(const std::string& failure) {
+  if (!startsWith(failure, kCannotRead)) return std::string();
+  size_t colon = failure.rfind(": ");
+  if (colon == std::string::npos || colon < sizeof kCannotRead - 1) return std::string();
+  return failure.substr(sizeof kCannotRead - 1, colon - (sizeof kCannotRead - 1));
+}
+
+// After a refresh: a directory whose listing failed before and now did not
+// fail is said to be readable again (unless it failed otherwise).
+void endRefreshFailures() {
+  for (const std::string& before : failuresBefore) {
+    std::string dir = unreadableDir(before);
+    if (dir.empty() || failuresNow.count(before) != 0) continue;
+    bool failsOtherwise = false;
+    for (const std::string& now : failuresNow) {
+      failsOtherwise = failsOtherwise || unreadableDir(now) == dir;
+    }
+    if (!failsOtherwise) message(nullptr, "directory " + shown(dir) + " can be read again");
+  }
+  failuresBefore.swap(failuresNow);
+  failuresNow.clear();
+}
 
 std::string counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -150,15 +198,24 @@ std::string outermostGone(const std::string& name) {
 void watchListener(kpEventType event, kpDir dir) {
   std::string name = dirName(dir);
   if (event == kpEventDirAdded) {
+    // The current directory also on the path is two directories of the
+    // library with one name: one directory, one report.
+    bool seen = known.count(name) != 0;
     known[name] = shallowEntries(dir);
     if (!fileStamps.empty() || watchFiles) noteFiles(dir);
+    if (seen) return;
+    // The class, package and private directories of a path directory that
+    // joins are read with it: its own line covers them.
+    kpDirType type = kpGetDirType(dir);
+    bool nested = type == kpDirClass || type == kpDirPackage || type == kpDirPrivate;
+    if (nested && known.count(dirName(kpGetPathDir(dir))) == 0) return;
     report(WatchEvent{"added", name, {}, {}});
   } else if (event == kpEventDirRemoved) {
     if (known.count(name) == 0) return;  // already reported gone
     reportGone(outermostGone(name));
   } else if (event == kpEventDirReloaded) {
     if (!exists(name)) {
-      if (known.count(name) != 0) reportGone(name);
+      if (known.count(name) != 0) reportGone(outermostGone(name));
       return;
     }
     if (known.count(name) == 0) report(WatchEvent{"added", name, {}, {}});
@@ -204,9 +261,17 @@ void checkEdits() {
 }  // namespace
 
 int runWatch(Context& ctx) {
+  kpEnvironmentFcns* saved = kpGetEnvironmentFcns();
+  kpSetMessageFcns(saved->errorFcn, onWatchWarning, saved->infoFcn);
   int code;
   kpPath path = openPath(ctx, code);
-  if (path == nullptr) return code;
+  endRefreshFailures();
+  if (path == nullptr) {
+    kpReturnEnvironmentFcns(saved);
+    return code;
+  }
+  AskedDirs asked(path, ctx.dirs, frozenPrefixOf(ctx));
+  ReturningDirs returning(path);
   watchJson = ctx.options.json;
   watchFiles = ctx.options.files;
   watchedPath = path;
@@ -230,11 +295,15 @@ int runWatch(Context& ctx) {
     wait.tv_sec = static_cast<time_t>(seconds);
     wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
     if (nanosleep(&wait, nullptr) != 0 && errno == EINTR && stopSignal != 0) break;
+    asked.reconcile();
+    returning.markReturned();
     kpRefreshAllDirectories(path, kpRefreshIfChanged);
+    endRefreshFailures();
     checkGone(path);
     if (watchFiles) checkEdits();
   }
   kpCancelPathInterest(interest);
+  kpReturnEnvironmentFcns(saved);
   if (outputFailed) return kExitFailure;  // main reports the failed write
   return stopSignal == SIGINT ? kExitInterrupted : kExitOk;
 }
