@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/kpath/json_read.h"
+#include "../../tools/kpath/protocol/json_read.h"
 
 namespace bxtools {
 

@@ -13,11 +13,11 @@
 #include "bxkpath.h"
 #include "context.h"
 #include "json.h"
-#include "json_read.h"
 #include "lsp/documents.h"
 #include "lsp/name_index.h"
 #include "lsp/settings.h"
 #include "protocol/envelope.h"
+#include "protocol/json_read.h"
 
 namespace kpath {
 

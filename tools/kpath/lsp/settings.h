@@ -6,8 +6,8 @@
 #include <string>
 
 #include "context.h"
-#include "json_read.h"
 #include "options.h"
+#include "protocol/json_read.h"
 
 namespace kpath {
 

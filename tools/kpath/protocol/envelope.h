@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "json_read.h"
+#include "protocol/json_read.h"
 
 namespace kpath {
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "json_read.h"
+#include "protocol/json_read.h"
 
 namespace kpath {
 
