@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -160,13 +161,18 @@ TEST(WatchAsFresh, ALastingReadFailureIsReportedOnceAndItsEndOnce) {
   tree.t.makeDir("app");
   Watcher w({"--path", "lib", "--cwd", "app"}, tree.t.path(), bxtools::nobodyRunner());
   ASSERT_EQ(w.nextLine(true), "kpath: watching 2 directories; interrupt (Ctrl-C) to stop");
+  // A change of mode leaves the time stamp alone: the stamp is moved too,
+  // so that the next refresh reads the directory whatever the clock.
+  long now = static_cast<long>(time(nullptr));
   tree.chmod("lib/@C", 0);
+  tree.stamp("lib/@C", now - 100);
   EXPECT_EQ(w.nextLine(true),
             "kpath: warning: Cannot read directory " + (tree.t / "lib/@C") + ": Permission denied");
   severalRefreshes();
   tree.chmod("lib/@C", 0755);
   EXPECT_EQ(w.nextLine(true), "kpath: directory " + (tree.t / "lib/@C") + " can be read again");
   tree.chmod("lib/@C", 0);
+  tree.stamp("lib/@C", now - 50);
   EXPECT_EQ(w.nextLine(true),
             "kpath: warning: Cannot read directory " + (tree.t / "lib/@C") + ": Permission denied");
   tree.chmod("lib/@C", 0755);
