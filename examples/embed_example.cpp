@@ -86,9 +86,11 @@ int main(int argc, char** argv) {
   const std::string toolbox = tree + "/toolbox";
 
   // 1. The host: six I/O callbacks on the file system, three message
-  //    functions, the class-definition test. Before the first path.
-  kpPosixHostOptions host = {"embed_example", nullptr, nullptr, nullptr, nullptr, true};
-  if (!kpPosixInstallHost(&host)) return 1;
+  //    functions, the class-definition test. Before the first path. A
+  //    value-initialised record is the usual host; set only what differs.
+  kpPosixHostConfig host{};
+  host.messagePrefix = "embed_example";
+  if (!kpPosixConfigureHost(&host)) return 1;
 
   // 2. A path. The first path created owns the process's working directory:
   //    setting its current directory really changes directory.

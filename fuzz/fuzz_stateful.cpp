@@ -10,9 +10,11 @@
 // written and loaded, and allocation failures injected into single steps.
 //
 // After every step the shared structural checks (support/invariants.h)
-// run over every registered path and every held directory handle. At the
-// end everything is released and the host allocator must hold exactly the
-// blocks it held before the input ran.
+// run over every registered path and every held directory handle. One step
+// refreshes the path by force and compares it with a path built afresh
+// over the same directories (support/path_description.h), where the state
+// allows one to be built. At the end everything is released and the host
+// allocator must hold exactly the blocks it held before the input ran.
 //
 // FUZZ_STATEFUL_TRACE=1 prints the steps of an input as they run;
 // FUZZ_STATEFUL_NO_ALLOC_FAILURES=1 leaves allocations alone.
@@ -27,9 +29,12 @@
 #include <vector>
 
 #include "bxkpath.h"
+#include "dir/items.h"
 #include "fuzz_host.h"
 #include "host/host.h"
+#include "path/path_mgr.h"
 #include "support/invariants.h"
+#include "support/path_description.h"
 
 namespace {
 
@@ -506,12 +511,81 @@ void query(Input& in) {
   }
 }
 
+// ---- A refreshed path against one built afresh.
+
+void require(const std::string& problem);
+
+bool anyFrozen(PathAllDirItemInfo* dir) {
+  if (dir->refreshState == DirFrozen) return true;
+  for (PathPackageDirItemInfo* package : dir->packageDirs) {
+    if (anyFrozen(package)) return true;
+  }
+  for (PathClassDirItemInfo* cls : dir->classDirs) {
+    if (anyFrozen(cls)) return true;
+  }
+  return dir->privateDir != nullptr && anyFrozen(dir->privateDir);
+}
+
+std::vector<std::string> listedDirNames(const kpPath& path) {
+  std::vector<std::string> names;
+  kpDir dir = kpGetNextPathDir(kpGetNullDir(path));
+  for (int guard = 0; kpGetDirType(dir) != kpDirNone && guard < 1000; ++guard) {
+    char name[kFullNameBufferSize + 64] = {0};
+    names.push_back(kpGetDirName(dir, name));
+    dir = kpGetNextPathDir(dir);
+  }
+  return names;
+}
+
+// After a forced refresh, the fuzzed path answers as a new path over the
+// same directories, wherever a new path can be built in the same state:
+// no directory frozen or relative, the current directory shown, no cache,
+// no action run from listeners or callbacks meanwhile, no failing
+// allocation.
+void compareWithFresh(bool allocationsFail) {
+  kpPath path = state->path;
+  if (allocationsFail || path.get() == nullptr || !path.get()->valid ||
+      path.get()->hasFlag(kCwdHidden) || kpInToolboxCacheMode()) {
+    return;
+  }
+  int budget = state->budget;
+  state->budget = 0;
+  kpRefreshAllDirectories(path, kpRefreshForce);
+  bool usable = path.get()->valid;
+  kpDir dir = kpGetNextPathDir(kpGetNullDir(path));
+  for (int guard = 0; usable && kpGetDirType(dir) != kpDirNone && guard < 1000; ++guard) {
+    usable = kpIsAbsoluteDir(dir) && !anyFrozen(dir.get());
+    dir = kpGetNextPathDir(dir);
+  }
+  if (usable) {
+    std::vector<std::string> names = listedDirNames(path);
+    kpCaseSensitivity rule = kpGetPathCaseSensitivity(path) ? kpCaseSensitive : kpCaseInsensitive;
+    kpPath fresh = kpCreatePathWithPreFrozen(0, "fuzz-fresh", nullptr, rule, false);
+    for (size_t i = 1; i < names.size() && fresh.get() != nullptr; ++i) {
+      kpAddDir(fresh, names[i].c_str(), kpAddAtEnd);
+    }
+    if (fresh.get() != nullptr && listedDirNames(fresh) == names) {
+      trace("  compared with a fresh path\n");
+      std::string lived = bxtest::describePath(path, true);
+      std::string afresh = bxtest::describePath(fresh, true);
+      if (lived != afresh) {
+        fprintf(stderr, "refreshed path:\n%s\nfresh path:\n%s\n", lived.c_str(), afresh.c_str());
+        require("a refreshed path answers unlike a fresh one");
+      }
+    }
+    kpRemovePath(fresh);
+  }
+  state->budget = budget;
+}
+
 // ---- One step.
+
+bool allocationsFailing = false;  // a step is running under case 32
 
 void step(Input& in) {
   uint8_t op = in.u8();
-  trace("step %d at byte %zu\n", op % 34, in.at - 1);
-  switch (op % 34) {
+  trace("step %d at byte %zu\n", op % 35, in.at - 1);
+  switch (op % 35) {
     case 0:
       if (fuzzhost::size() < kMaxTreeNodes) fuzzhost::addFile(pickTreeEntry(in, false));
       break;
@@ -662,10 +736,15 @@ void step(Input& in) {
       // The next allocation requests of one step: one of them fails.
       uint64_t nth = 1 + in.u8() % 48;
       if (allocationFailures) hostFailAllocationAt(nth);
+      allocationsFailing = allocationFailures;
       step(in);
+      allocationsFailing = false;
       hostFailAllocationAt(0);
       break;
     }
+    case 34:
+      compareWithFresh(allocationsFailing);
+      break;
     default:
       kpSetDirectoryReloadMessages(pickPath(in), in.u8() & 1);
       break;

@@ -68,14 +68,40 @@ BXKPATH_API void kpUpdatePathArrayDefaultIOFcns();
 /// that send them.
 BXKPATH_API void kpSetMessageFcns(kpMessageFcn errorFcn, kpMessageFcn warningFcn,
                                   kpMessageFcn infoFcn);
+/// Installs three message functions that receive `userData` with each text,
+/// process-wide, in place of the ones kpSetMessageFcns() installed (those
+/// become null); kpSetMessageFcns() in turn replaces these. Each may be null:
+/// its messages are then dropped. The texts are the ones kpSetMessageFcns()'s
+/// functions would receive.
+BXKPATH_API void kpSetMessageFcnsWithData(kpMessageDataFcn errorFcn, kpMessageDataFcn warningFcn,
+                                          kpMessageDataFcn infoFcn, void* userData);
+/// Reports the message functions installed now, without allocating: the
+/// kpSetMessageFcns() form into `*plain`, the kpSetMessageFcnsWithData() form
+/// into `*withData`. Only one form is installed at a time; the other is
+/// reported all null. Either pointer may be null.
+///
+/// A host that installs its own functions for a while puts the old ones back
+/// with kpSetMessageFcnsWithData() when `withData` holds a function, and with
+/// kpSetMessageFcns() otherwise.
+BXKPATH_API void kpGetMessageFcnsWithData(kpEnvironmentFcns* plain,
+                                          kpMessageFcnsWithData* withData);
 /// Saves the three message functions into a new record, so that a host can
 /// install others for a while and put these back with
 /// kpReturnEnvironmentFcns(), which also frees the record.
+///
+/// While functions of kpSetMessageFcnsWithData() are installed, the record's
+/// members are functions of the library that pass a text on to the function
+/// of that kind installed at the time of the call (so calling them reaches
+/// the host's function with its pointer), and kpReturnEnvironmentFcns() puts
+/// those functions and their pointer back.
 ///
 /// Returns null, changing nothing, when the allocation fails.
 BXKPATH_API kpEnvironmentFcns* kpGetEnvironmentFcns();
 /// Installs the three functions of a record from kpGetEnvironmentFcns() and
 /// frees the record; the record must not be used afterwards. Null does nothing.
+/// A record saved while functions of kpSetMessageFcnsWithData() were installed
+/// puts them back with their pointer, unless the host changed a member of it:
+/// then the record's three members are installed as kpSetMessageFcns() does.
 BXKPATH_API void kpReturnEnvironmentFcns(kpEnvironmentFcns* fcns);
 /// Accepted for compatibility; has no effect.
 BXKPATH_API void kpDiagnostics(int level);
@@ -298,6 +324,12 @@ BXKPATH_API bool kpCheckIsDir(kpPath path, const char* name);
 ///
 /// A null or removed path gives a record whose `path` is null, silently.
 BXKPATH_API kpRegisteredInterest kpRegisterPathInterest(kpPath path, kpListenerFcn listener);
+/// As kpRegisterPathInterest(), for a listener that receives `userData` with
+/// each event. Shares the slots of kpRegisterPathInterest() and their order;
+/// kpCancelPathInterest() cancels it.
+BXKPATH_API kpRegisteredInterest kpRegisterPathInterestWithData(kpPath path,
+                                                                kpListenerDataFcn listener,
+                                                                void* userData);
 /// Empties the registration's slot, whatever it holds now. A record with a
 /// null or removed path, or an index outside the slots, does nothing.
 BXKPATH_API void kpCancelPathInterest(kpRegisteredInterest interest);

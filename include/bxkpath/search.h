@@ -250,8 +250,9 @@ BXKPATH_API void kpSetIsClassFcn(kpIsClassFcn isClass);
 BXKPATH_API bool kpIsFileClassdef(kpPath path, const char* fileName);
 /// Whether the class `className` resolves to a class-definition file on the
 /// path. A plain name N is found as `@N/N.ext` (first class directory in path
-/// order holding one) or as a class-definition file `N.ext` directly in a
-/// path directory, the earlier on the path winning (the class directory when
+/// order holding one that is a class definition: `@N/N.ext` alone, holding a
+/// plain function, is not enough) or as a class-definition file `N.ext`
+/// directly in a path directory, the earlier on the path winning (the class directory when
 /// level); a dotted name `pkg.sub.N` inside `+pkg/+sub`. `extensions` (null-
 /// terminated, without dots, such as {"k", "p", null}) is the preference
 /// order within one directory, later entries winning; a file whose extension

@@ -184,6 +184,13 @@ typedef void (*kpMessageFcn)(const char* text);
 /// may register or cancel listeners; the library reads the slots afresh after
 /// each call.
 typedef void (*kpListenerFcn)(kpEventType event, kpDir dir);
+/// A message function that also receives the host's pointer given to
+/// kpSetMessageFcnsWithData(), passed on untouched.
+typedef void (*kpMessageDataFcn)(const char* text, void* userData);
+/// A listener registered with kpRegisterPathInterestWithData(): as
+/// kpListenerFcn, and also receives the host's pointer given at registration,
+/// passed on untouched.
+typedef void (*kpListenerDataFcn)(kpEventType event, kpDir dir, void* userData);
 /// The host's class-definition test, installed with kpSetIsClassFcn(): true
 /// when the file of that full name defines a class.
 typedef bool (*kpIsClassFcn)(const char* fullName);
@@ -266,6 +273,16 @@ struct kpEnvironmentFcns {
   kpMessageFcn errorFcn;    ///< Errors; null drops them.
   kpMessageFcn warningFcn;  ///< Warnings; null drops them.
   kpMessageFcn infoFcn;     ///< Information; null drops it.
+};
+
+/// The three message functions that take the host's pointer, with that
+/// pointer, as kpSetMessageFcnsWithData() installs them and
+/// kpGetMessageFcnsWithData() reports them.
+struct kpMessageFcnsWithData {
+  kpMessageDataFcn errorFcn;    ///< Errors; null drops them.
+  kpMessageDataFcn warningFcn;  ///< Warnings; null drops them.
+  kpMessageDataFcn infoFcn;     ///< Information; null drops it.
+  void* userData;               ///< Passed to each of the three.
 };
 
 /// A listener registration, made by kpRegisterPathInterest(). It holds a

@@ -65,6 +65,10 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* k
         if (file != nullptr) {
           noteSeen(file);
           file->classdefState = 0;
+          // A listing that only guesses the entry is a file leaves it in
+          // doubt again: the name may now be a directory, and the next
+          // search asks, as it would of a fresh read's entry.
+          if (!confirmed) file->setFlag(kItemConfirmed, false);
           order.kept(ChildFiles, file);
           return;
         }
@@ -111,13 +115,20 @@ void PathAllDirItemInfo::fileEntry(DirReader& reader, bool freeze, ChildIndex* k
     case EntryPrivateDir:
       if (!rules.privateDir) return;
       if (privateDir != nullptr) {
-        // One private directory per directory: a second spelling of the
-        // name in the same listing is passed over.
-        if (known != nullptr && privateDir->seenRead != readCount) {
+        // One private directory per directory, the first spelling of the
+        // name the listing gives: a later one is passed over.
+        if (known == nullptr || privateDir->seenRead == readCount) return;
+        if (privateDir->isNamed(reader.entry)) {
           seenAgain(privateDir);
           order.kept(kChildKindCount, privateDir);
+          return;
         }
-        return;
+        // Another spelling now comes first: it is the one a fresh read
+        // files.
+        PathPrivateDirItemInfo* gone = privateDir;
+        privateDir = nullptr;
+        gone->dispose();
+        if (!walkMayContinue(this)) return;
       }
       addPrivateDir(this, reader.entry, freeze, confirmed, order.nextRank());
       if (privateDir != nullptr) order.added(kChildKindCount, privateDir);
@@ -157,6 +168,7 @@ void PathAllDirItemInfo::rescan(DirReader& reader, const RefreshRequest& request
     for (bool more = firstEntry(reader); more && walkMayContinue(this); more = nextEntry(reader)) {
       fileEntry(reader, request.freezeAfter != 0, &known, order);
     }
+    if (walkMayContinue(this)) order.checkInterleaving();
     sweepChildren(this, &known);
     if (walkMayContinue(this)) order.putInListingOrder();
   }

@@ -6,7 +6,7 @@
 #include "dir/path_view.h"
 
 ListingOrder::ListingOrder(PathAllDirItemInfo* dir, bool rereading)
-    : dir_(dir), path_(dir->path), rereading_(rereading) {
+    : dir_(dir), path_(dir->path), rereading_(rereading), filesAtStart_(dir->files.size()) {
   if (rereading_ && path_ != nullptr) {
     outerRereading_ = path_->rereading;
     path_->rereading = dir;
@@ -25,7 +25,15 @@ void ListingOrder::rank(PathItemInfo* dir, EntryRank rank) {
 }
 
 void ListingOrder::filed(int kind, PathItemInfo* child, bool isNew) {
-  if (kind != ChildFiles && kind != ChildSubDirs) rank(child, next_);
+  bool special = kind != ChildFiles && kind != ChildSubDirs;
+  if (special && !isNew && rereading_) {
+    const PathAllDirItemInfo* dir = static_cast<const PathAllDirItemInfo*>(child);
+    if (!keptDirs_.push_back(KeptDir{dir->entryRank, dir->filesBefore, keptFiles_})) {
+      interleavingMoved_ = true;  // unknown: taken as moved
+    }
+  }
+  if (kind == ChildFiles && !isNew) ++keptFiles_;
+  if (special) rank(child, next_);
   if (kind < kChildKindCount && rereading_ &&
       !walk_[kind].push_back(reinterpret_cast<uintptr_t>(child) | (isNew ? 1u : 0u))) {
     walkLost_ = true;
@@ -68,6 +76,36 @@ bool ListingOrder::follow(HostVec<T*>& items, int kind, bool* moved) {
   return changed;
 }
 
+void ListingOrder::checkInterleaving() {
+  if (!rereading_ || interleavingMoved_) return;
+  // The walk only appends; fewer files than it began with means something
+  // else edited the directory meanwhile (a listener): all is placed anew.
+  if (dir_->files.size() < filesAtStart_) {
+    interleavingMoved_ = true;
+    return;
+  }
+  // Kept special directories in the old order, and before each as many
+  // kept files as the old listing had before it.
+  uint32_t seenFiles = 0;
+  size_t file = 0;
+  for (size_t i = 0; i < keptDirs_.size(); ++i) {
+    const KeptDir& kept = keptDirs_[i];
+    if ((i > 0 && kept.oldEntry <= keptDirs_[i - 1].oldEntry) ||
+        kept.oldFilesBefore > filesAtStart_ || kept.oldFilesBefore < file) {
+      interleavingMoved_ = true;
+      return;
+    }
+    for (; file < kept.oldFilesBefore; ++file) {
+      const PathFileItemInfo* old = dir_->files[file];
+      if (old != nullptr && old->seenRead == dir_->readCount) ++seenFiles;
+    }
+    if (seenFiles != kept.keptFilesBefore) {
+      interleavingMoved_ = true;
+      return;
+    }
+  }
+}
+
 void ListingOrder::putInListingOrder() {
   if (walkLost_) return;
   bool moved = false;
@@ -76,7 +114,7 @@ void ListingOrder::putInListingOrder() {
   changed |= follow(dir_->packageDirs, ChildPackageDirs, &moved);
   changed |= follow(dir_->classDirs, ChildClassDirs, &moved);
   if (changed) dir_->childrenChanged();
-  if (moved) relinkTree(dir_);
+  if (moved || interleavingMoved_) relinkTree(dir_);
 }
 
 // ---- Same-name order.

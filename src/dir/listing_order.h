@@ -47,6 +47,10 @@ class ListingOrder {
   void added(int kind, PathItemInfo* child) { filed(kind, child, true); }
   // Gives a class, package or private directory its rank.
   static void rank(PathItemInfo* dir, EntryRank rank);
+  // Before the sweep: notes whether the listing moved kept files and kept
+  // special directories relative to each other (their same-name order
+  // then needs more than the places the walk gave new items).
+  void checkInterleaving();
   // After the sweep: puts the children in the order of the listing. When
   // the listing also moved children it kept (a host whose order changes
   // between reads), every item of the directory's tree takes its place in
@@ -56,6 +60,14 @@ class ListingOrder {
 
  private:
   void filed(int kind, PathItemInfo* child, bool isNew);
+  // A kept special directory's place in the last listing against this
+  // one: the old rank and files before it, and the kept files this walk
+  // had found when it reached it.
+  struct KeptDir {
+    uint32_t oldEntry;
+    uint32_t oldFilesBefore;
+    uint32_t keptFilesBefore;
+  };
   // Makes one vector the walk's sequence; true when it moved a kept child.
   template <typename T>
   bool follow(HostVec<T*>& items, int kind, bool* moved);
@@ -69,6 +81,10 @@ class ListingOrder {
   // pointer with its lowest bit set.
   HostVec<uintptr_t> walk_[kChildKindCount];
   bool walkLost_ = false;  // a child could not be recorded
+  HostVec<KeptDir> keptDirs_;
+  uint32_t keptFiles_ = 0;
+  size_t filesAtStart_ = 0;
+  bool interleavingMoved_ = false;
 };
 
 // Puts every item of dir's tree back in its same-name list at the place a

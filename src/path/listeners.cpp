@@ -9,34 +9,44 @@
 #include "path/path_info.h"
 #include "path/path_mgr.h"
 
-kpRegisteredInterest kpRegisterPathInterest(kpPath path, kpListenerFcn listener) {
+namespace {
+
+kpRegisteredInterest registerSlot(kpPath& path, const ListenerSlot& filled) {
   kpRegisteredInterest interest;
   interest.index = -1;
   PathMgr* mgr = path.get();
   if (!pathIsUsable(mgr)) return interest;
-  long slot = mgr->listeners.indexOf(nullptr);
-  uint64_t serial = mgr->nextListenerSerial++;
-  if (slot >= 0) {
-    mgr->listeners[static_cast<size_t>(slot)] = listener;
-    mgr->listenerSerials[static_cast<size_t>(slot)] = serial;
-  } else {
-    if (!mgr->listenerSerials.push_back(serial)) return interest;
-    if (!mgr->listeners.push_back(listener)) {
-      mgr->listenerSerials.pop_back();
-      return interest;
-    }
-    slot = static_cast<long>(mgr->listeners.size() - 1);
+  ListenerSlot slot = filled;
+  slot.serial = mgr->nextListenerSerial++;
+  size_t index = 0;
+  while (index < mgr->listeners.size() && !mgr->listeners[index].isFree()) ++index;
+  if (index < mgr->listeners.size()) {
+    mgr->listeners[index] = slot;
+  } else if (!mgr->listeners.push_back(slot)) {
+    return interest;
   }
   interest.path = path;
-  interest.index = static_cast<int>(slot);
+  interest.index = static_cast<int>(index);
   return interest;
+}
+
+}  // namespace
+
+kpRegisteredInterest kpRegisterPathInterest(kpPath path, kpListenerFcn listener) {
+  return registerSlot(path, ListenerSlot{listener, nullptr, nullptr, 0});
+}
+
+kpRegisteredInterest kpRegisterPathInterestWithData(kpPath path, kpListenerDataFcn listener,
+                                                    void* userData) {
+  return registerSlot(path, ListenerSlot{nullptr, listener, userData, 0});
 }
 
 void kpCancelPathInterest(kpRegisteredInterest interest) {
   PathMgr* mgr = interest.path.get();
   if (!pathIsUsable(mgr)) return;
   if (interest.index >= 0 && static_cast<size_t>(interest.index) < mgr->listeners.size()) {
-    mgr->listeners[static_cast<size_t>(interest.index)] = nullptr;
+    mgr->listeners[static_cast<size_t>(interest.index)] =
+        ListenerSlot{nullptr, nullptr, nullptr, 0};
   }
 }
 

@@ -61,7 +61,6 @@ void PathMgr::deleteSelf() {
   pathInfos.reset();
   dirItems.reset();
   listeners.reset();
-  listenerSerials.reset();
   if (liveItems() == 0) {
     delete this;
   } else {
@@ -122,9 +121,13 @@ void PathMgr::notifyListeners(kpEventType event, PathAllDirItemInfo* dir) {
     if (i >= listeners.size()) break;
     // Read afresh: a slot cancelled meanwhile is skipped, and one filled
     // again during this notification waits for the next.
-    kpListenerFcn listener = listeners[i];
-    if (listener == nullptr || listenerSerials[i] >= startSerial) continue;
-    listener(event, kpDir(dir));
+    ListenerSlot slot = listeners[i];
+    if (slot.isFree() || slot.serial >= startSerial) continue;
+    if (slot.listener != nullptr) {
+      slot.listener(event, kpDir(dir));
+    } else {
+      slot.dataListener(event, kpDir(dir), slot.userData);
+    }
   }
 }
 

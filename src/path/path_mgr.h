@@ -24,6 +24,18 @@ struct IoFcns {
   kpChangeDirectoryFcn changeDirectory;
 };
 
+// One listener slot: a plain listener or one with the host's pointer (at
+// most one of the two set; both null is a free slot), and when it was last
+// filled (a registration serial): a notification calls only listeners
+// registered before it began.
+struct ListenerSlot {
+  kpListenerFcn listener;
+  kpListenerDataFcn dataListener;
+  void* userData;
+  uint64_t serial;
+  bool isFree() const { return listener == nullptr && dataListener == nullptr; }
+};
+
 class PathMgr : public PathView {
  public:
   static void* operator new(size_t size) noexcept;
@@ -61,10 +73,7 @@ class PathMgr : public PathView {
   uint32_t activeListIndex = 0;
   IoFcns ioFcns = {};
   char* name = nullptr;  // owned; the registry key
-  HostVec<kpListenerFcn> listeners;
-  // When each slot was last filled (registration serials): a notification
-  // calls only listeners registered before it began.
-  HostVec<uint64_t> listenerSerials;
+  HostVec<ListenerSlot> listeners;
   uint64_t nextListenerSerial = 1;
 
  private:

@@ -44,6 +44,8 @@ void MemHost::reset() {
   entryWords_.clear();
   ready_.clear();
   dotEntries_ = true;
+  order_ = Order::Insertion;
+  orderSeed_ = 0;
   attributesByDefault_ = false;
   allocator_ = malloc;
   unknownReadable_ = false;
@@ -223,6 +225,43 @@ void MemHost::setRelativeBase(const std::string& base) { relativeBase_ = base; }
 
 // ---- Listings.
 
+void MemHost::setListingOrder(Order order, unsigned seed) {
+  ready_.clear();
+  order_ = order;
+  orderSeed_ = seed;
+}
+
+namespace {
+
+// FNV-1a over the name, started from the seed and the listing's version.
+unsigned scrambleKey(const std::string& name, unsigned seed, unsigned version) {
+  unsigned hash = 2166136261u ^ (seed * 2654435761u) ^ (version * 40503u);
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+void MemHost::orderChildren(const Node& node, std::vector<std::string>& names) const {
+  switch (order_) {
+    case Order::Insertion:
+      return;
+    case Order::Sorted:
+      std::sort(names.begin(), names.end());
+      return;
+    case Order::Reversed:
+      std::reverse(names.begin(), names.end());
+      return;
+    case Order::Scrambled:
+      std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        unsigned ka = scrambleKey(a, orderSeed_, node.version);
+        unsigned kb = scrambleKey(b, orderSeed_, node.version);
+        return ka != kb ? ka < kb : a < b;
+      });
+      return;
+  }
+}
+
 void MemHost::setDotEntries(bool on) {
   ready_.clear();
   dotEntries_ = on;
@@ -279,7 +318,9 @@ std::vector<std::string> MemHost::listing(const std::string& dir) const {
     names.push_back(".");
     names.push_back("..");
   }
-  names.insert(names.end(), node->children.begin(), node->children.end());
+  std::vector<std::string> children = node->children;
+  orderChildren(*node, children);
+  names.insert(names.end(), children.begin(), children.end());
   return names;
 }
 
@@ -289,7 +330,9 @@ std::vector<unsigned short> MemHost::listingAttributes(const std::string& dir) c
   auto it = nodes_.find(k);
   if (it == nodes_.end() || !it->second.directory) return words;
   if (dotEntries_) words.insert(words.end(), 2, kAttrDirectory);
-  for (const std::string& child : it->second.children) {
+  std::vector<std::string> children = it->second.children;
+  orderChildren(it->second, children);
+  for (const std::string& child : children) {
     std::string full = childOf(k, child);
     auto over = entryWords_.find(full);
     if (over != entryWords_.end()) {

@@ -82,6 +82,13 @@ class MemHost {
   void setRelativeBase(const std::string& base);
 
   // ---- Listings.
+  // The order of the entries after "." and "..": insertion order (the
+  // default); byte order, as a host that sorts; reverse insertion order,
+  // as some file systems give; or an order drawn from the seed that is
+  // drawn again whenever the directory changes, as a host whose order
+  // depends on its whole contents.
+  enum class Order { Insertion, Sorted, Reversed, Scrambled };
+  void setListingOrder(Order order, unsigned seed = 0);
   void setDotEntries(bool on);
   // Attribute arrays: off unless switched on, for all directories or one.
   void setAttributesByDefault(bool on);
@@ -145,6 +152,7 @@ class MemHost {
     kpDirAccessibility access = kpDirAccessible;
     long mtime = 0;
     std::vector<std::string> children;  // base names, insertion order
+    unsigned version = 0;               // counts the changes of its listing
   };
   // A listing as readDirectory hands it out.
   struct ReadyListing {
@@ -169,12 +177,17 @@ class MemHost {
   // listing; a change of a listing option drops them all.
   void listingChanged(const std::string& dirKey) {
     if (!ready_.empty()) ready_.erase(dirKey);
+    auto it = nodes_.find(dirKey);
+    if (it != nodes_.end()) ++it->second.version;
   }
+  void orderChildren(const Node& node, std::vector<std::string>& names) const;
 
   std::unordered_map<std::string, Node> nodes_;
   std::unordered_map<std::string, unsigned short> entryWords_;
   std::unordered_map<std::string, ReadyListing> ready_;
   bool dotEntries_ = true;
+  Order order_ = Order::Insertion;
+  unsigned orderSeed_ = 0;
   bool attributesByDefault_ = false;
   ListingAllocator allocator_ = nullptr;
   bool unknownReadable_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cache/cache_fixture.h"
+#include "cache/cache_name_index.h"
 
 namespace {
 
@@ -150,6 +151,29 @@ TEST_F(CacheIndex, CaseInsensitiveDuplicatesFollowTheCaseRule) {
         << row.name << (row.caseSensitive ? " exact" : " ignoring case");
     EXPECT_LE(compares, 3) << row.name;
   }
+}
+
+// An index built again gives back the tables it had: the host allocator
+// holds as many blocks after the second build as after the first, and none
+// of the index's once it is released. The names differ in case, so that
+// both tables (ignoring case and exact spellings) are made.
+TEST_F(CacheIndex, ABuildAgainGivesBackTheTablesItReplaces) {
+  const CacheTree& tree =
+      load("<D name=\"Sig\">\n</D>\n<D name=\"sig\">\n</D>\n<D name=\"Stats\">\n</D>\n");
+  const int64_t before = hostAllocStats().blocksInUse;
+  CacheNameIndex index;
+  ASSERT_TRUE(index.build(tree));
+  const int64_t built = hostAllocStats().blocksInUse;
+  EXPECT_EQ(built, before + 2);
+  for (int again = 0; again < 3; ++again) {
+    ASSERT_TRUE(index.build(tree));
+    EXPECT_EQ(hostAllocStats().blocksInUse, built) << "build " << again + 2;
+  }
+  int compares = 0;
+  EXPECT_EQ(index.find(tree, "sig", true, &compares), 2u);
+  EXPECT_EQ(index.find(tree, "SIG", false, &compares), 1u);
+  index.release();
+  EXPECT_EQ(hostAllocStats().blocksInUse, before);
 }
 
 // The reason for the index: lookups from the root no longer compare every

@@ -220,24 +220,37 @@ TEST_F(CacheWrite, AnEmptyPrefixWritesEveryFrozenDirectory) {
             kMaskedHeader + " <D name=\"u/b\">\n  <F name=\"y.k\"/>\n </D>\n" + kTrailer);
 }
 
-TEST_F(CacheWrite, ADirectoryThatIsThePrefixItselfIsLeftOut) {
-  host().addTree({"/r/toolbox/top.k", "/r/toolbox/@w/w.k", "/r/toolbox/a/x.k"});
-  kpPath path = makePath();
-  kpAddDir(path, "/r/toolbox", kpAddAtEnd);
-  kpAddDir(path, "/r/toolbox/a", kpAddAtEnd);
-  ASSERT_TRUE(kpIsFrozen(kpFindDirFullName(path, "/r/toolbox")));
-  EXPECT_EQ(maskDate(readFile(write(path))),
-            kMaskedHeader + " <D name=\"a\">\n  <F name=\"x.k\"/>\n </D>\n" + kTrailer);
-}
-
-TEST_F(CacheWrite, TheRootDirectoryWithAnEmptyPrefixIsLeftOut) {
-  host().addTree({"/top.k", "/u/b/y.k"});
-  kpPath path = kpCreatePath(0, "root");
-  kpAddDir(path, "/", kpAddAtEnd);
-  kpAddDir(path, "/u/b", kpAddAtEnd);
-  ASSERT_TRUE(kpIsFrozen(kpFindDirFullName(path, "/")));
-  EXPECT_EQ(maskDate(readFile(write(path))),
-            kMaskedHeader + " <D name=\"u/b\">\n  <F name=\"y.k\"/>\n </D>\n" + kTrailer);
+// The frozen directory that is the prefix itself holds no entry of the
+// cache: a toolbox prefix given as a path directory, and the root directory
+// of a path with an empty prefix.
+TEST_F(CacheWrite, TheDirectoryThatIsThePrefixItselfIsLeftOut) {
+  struct Case {
+    const char* pathName;
+    const char* prefix;
+    std::vector<std::string> tree;
+    std::vector<const char*> dirs;  // the first is the prefix's own directory
+    std::string body;
+  } cases[] = {
+      {"toolbox",
+       "/r/toolbox",
+       {"/r/toolbox/top.k", "/r/toolbox/@w/w.k", "/r/toolbox/a/x.k"},
+       {"/r/toolbox", "/r/toolbox/a"},
+       " <D name=\"a\">\n  <F name=\"x.k\"/>\n </D>\n"},
+      {"root",
+       "",
+       {"/top.k", "/u/b/y.k"},
+       {"/", "/u/b"},
+       " <D name=\"u/b\">\n  <F name=\"y.k\"/>\n </D>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pathName);
+    host().addTree(c.tree);
+    kpPath path = kpCreatePathWithPreFrozen(0, c.pathName, c.prefix, kpCaseSensitive, false);
+    for (const char* dir : c.dirs) kpAddDir(path, dir, kpAddAtEnd);
+    ASSERT_TRUE(kpIsFrozen(kpFindDirFullName(path, c.dirs[0])));
+    EXPECT_EQ(maskDate(readFile(write(path))), kMaskedHeader + c.body + kTrailer);
+    kpRemovePath(path);
+  }
 }
 
 // Nothing is escaped, and the reader takes every byte but the few that end

@@ -294,16 +294,25 @@ TEST_F(RefreshTest, AChangeInTheSecondOfTheReadIsSeenByTheNextRefreshIfChanged) 
       {-2, false, false},
       {-100, false, false},
   };
+  // The read must lie within one second of the clock; a case whose read
+  // the clock's second ended during is run again, the others are not lost.
+  const int kAttempts = 5;
   for (const Case& c : cases) {
     SCOPED_TRACE("stamp offset " + std::to_string(c.offset));
-    restart();
-    kpPath path = makePath();
-    host().addTree({"/a/f.k"});
-    long before = now();
-    host().setModificationTime("/a", before + c.offset);
-    kpDir a = kpAddDir(path, "/a", kpAddAtEnd);
-    long after = now();
-    if (after != before) GTEST_SKIP() << "the clock moved on during the read";
+    kpPath path;
+    kpDir a;
+    long before = 0;
+    int attempt = 0;
+    for (; attempt < kAttempts; ++attempt) {
+      restart();
+      path = makePath();
+      host().addTree({"/a/f.k"});
+      before = now();
+      host().setModificationTime("/a", before + c.offset);
+      a = kpAddDir(path, "/a", kpAddAtEnd);
+      if (now() == before) break;
+    }
+    ASSERT_LT(attempt, kAttempts) << "the clock moved on during every read";
     EXPECT_EQ(a.get()->dirTimeStamp, c.recordedAsTwoSecondsOld ? before - 2 : before + c.offset);
 
     // A file arrives without the directory's stamp moving on.

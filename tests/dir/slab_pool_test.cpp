@@ -160,4 +160,32 @@ TEST_F(SlabPoolTest, TheSanitizerSeesAReleasedSlotUsed) {
 }
 #endif
 
+// Every count of slots per block around a multiple of 64 (where the slot
+// map takes one more word): each slot filled whole with its own pattern
+// keeps it while every other slot is taken, filled and checked, and the
+// map of live slots stays right.
+TEST(SlabPoolMap, EverySlotKeepsItsBytesWhateverTheSlotsPerBlock) {
+  for (uint32_t blockBytes = 32 + 8 + 60 * 8; blockBytes <= 32 + 24 + 140 * 8; blockBytes += 8) {
+    SlabPool pool(8, blockBytes);
+    SCOPED_TRACE(testing::Message() << pool.slotsPerSlab() << " slots per block");
+    const uint32_t count = pool.slotsPerSlab() * 2 + 1;
+    std::vector<uint64_t*> slots;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t* slot = static_cast<uint64_t*>(pool.allocate());
+      ASSERT_NE(slot, nullptr);
+      ASSERT_EQ(*slot, 0u) << "slot " << i << " is not zero-filled";
+      *slot = 0xA5A5000000000000ull | i;
+      slots.push_back(slot);
+    }
+    EXPECT_EQ(pool.liveSlots(), count);
+    EXPECT_EQ(pool.accountingProblem(), nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(*slots[i], 0xA5A5000000000000ull | i) << "slot " << i;
+      EXPECT_TRUE(pool.holds(slots[i])) << "slot " << i;
+    }
+    for (uint64_t* slot : slots) EXPECT_TRUE(pool.release(slot));
+    EXPECT_EQ(pool.slabCount(), 0u);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // String hashing and the prime table sizes behind every hash table.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 #include <set>
@@ -18,6 +19,60 @@ TEST(HashString, EqualStringsHashEqualWhateverTheirStorage) {
     std::string copy(sample);
     EXPECT_EQ(hashString(0, sample), hashString(0, copy.c_str())) << sample;
   }
+}
+
+// Fixed values: FNV-1a over the bytes (the published test vectors for "",
+// "a" and "foobar"), then the murmur3 32-bit finaliser, worked out apart
+// from this code. A change of either step shows here, not as a slower table.
+TEST(HashString, GivesTheFixedValuesOfItsTwoSteps) {
+  struct Case {
+    const char* text;
+    uint32_t seed;
+    uint32_t fnv1a;  // before the finaliser
+    uint32_t hash;
+  } cases[] = {
+      {"", 0, 0x811c9dc5u, 0xab3e7c0bu},
+      {"a", 0, 0xe40c292cu, 0x1a80b1b3u},
+      {"foobar", 0, 0xbf9cf968u, 0x0c0da6dcu},
+      {"foo", 0, 0xa9f37ed7u, 0x6d5a5ca4u},
+      {"private", 0, 0x62cb0d0cu, 0xd8150045u},
+      {"/usr/local/toolbox/+pkg/@Cls", 0, 0xb0fa5e45u, 0x260fff39u},
+      {"\xC3\xA4\xC3\xB6\xC3\xBC", 0, 0x43db70b8u, 0xc2ef484eu},
+      {"", 7, 0x811c9dc5u ^ 7u, 0xfa15cfcau},
+  };
+  for (const Case& c : cases) {
+    uint32_t fnv = kHashStart ^ c.seed;
+    for (const char* p = c.text; *p != '\0'; ++p)
+      fnv = hashStep(fnv, static_cast<unsigned char>(*p));
+    EXPECT_EQ(fnv, c.fnv1a) << c.text;
+    EXPECT_EQ(hashFinish(fnv), c.hash) << c.text;
+    EXPECT_EQ(hashString(c.seed, c.text), c.hash) << c.text;
+  }
+}
+
+// The lower-casing forms hash the folded name ("foo" above); the name of a
+// file is hashed without its extension; an empty name hashes to 0.
+TEST(HashString, TheFoldingFormsGiveTheFixedValueOfTheFoldedName) {
+  const uint32_t foo = 0x6d5a5ca4u;
+  for (const char* text : {"foo", "FOO", "Foo"}) {
+    char out[16];
+    uint32_t hash = 1;
+    EXPECT_EQ(lowerCopyHashed(text, out, sizeof out, &hash), 3u) << text;
+    EXPECT_STREQ(out, "foo");
+    EXPECT_EQ(hash, foo) << text;
+  }
+  for (const char* text : {"foo", "FOO.K", "Foo.p", "foo.tar"}) {
+    size_t length = 0;
+    EXPECT_EQ(hashLowerBaseName(text, 64, &length), foo) << text;
+    EXPECT_EQ(length, strlen(text)) << text;
+  }
+  size_t length = 1;
+  EXPECT_EQ(hashLowerBaseName("", 64, &length), 0u);
+  EXPECT_EQ(length, 0u);
+  char out[4];
+  uint32_t hash = 1;
+  EXPECT_EQ(lowerCopyHashed("", out, sizeof out, &hash), 0u);
+  EXPECT_EQ(hash, 0u);
 }
 
 // The byte-at-a-time form gives the same hash, for callers that hash a

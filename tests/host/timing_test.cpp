@@ -1,6 +1,7 @@
 // Ticks, timing marks, the tic depth and wall-clock arithmetic.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <time.h>
 
 #include <ostream>
 
@@ -53,6 +54,30 @@ TEST(PerfTic, NeverRunsBackwards) {
     ASSERT_GE(now, previous);
     previous = now;
   }
+}
+
+uint64_t monotonicNanoseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// A tick is a reading of the monotonic clock in nanoseconds: each lies
+// between the clock's readings just before and just after it, so a tick
+// that stood still (or counted in other units) fails at once.
+TEST(PerfTic, IsTheMonotonicClockInNanoseconds) {
+  const uint64_t kMove = 2000000;  // 2 ms
+  uint64_t first = perfTic(1);
+  for (int i = 0; i < 100; ++i) {
+    uint64_t before = monotonicNanoseconds();
+    uint64_t tick = perfTic(1);
+    uint64_t after = monotonicNanoseconds();
+    ASSERT_LE(before, tick);
+    ASSERT_LE(tick, after);
+  }
+  while (monotonicNanoseconds() < first + kMove) {
+  }
+  EXPECT_GE(perfTic(1), first + kMove);
 }
 
 TEST(MarkTime, KeepsTheLastIntervalOfEachLabel) {

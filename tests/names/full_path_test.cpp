@@ -1,7 +1,11 @@
 // Full names of existing files, completed against the current directory.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -118,14 +122,48 @@ TEST_F(FullPath, VanishedCurrentDirectoryGivesNull) {
   EXPECT_STREQ(out, "junk");
 }
 
+// What kpFullPath gives for name, asked as the user nobody when the test
+// runs as root (whom permissions do not stop): a child process drops to
+// nobody and reports whether the call gave null and left out as it was.
+enum class Outcome { NullAndUntouched, Expanded, Touched, CannotDrop };
+
+Outcome fullPathAsUnprivileged(const char* name) {
+  auto ask = [name]() {
+    char out[4096] = "junk";
+    const char* got = kpFullPath(out, name, sizeof out);
+    if (got != nullptr) return Outcome::Expanded;
+    return strcmp(out, "junk") == 0 ? Outcome::NullAndUntouched : Outcome::Touched;
+  };
+  if (geteuid() != 0) return ask();
+  struct passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return Outcome::CannotDrop;
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 ||
+        setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+        setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
+      _exit(static_cast<int>(Outcome::CannotDrop));
+    }
+    _exit(static_cast<int>(ask()));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return Outcome::CannotDrop;
+  }
+  return static_cast<Outcome>(WEXITSTATUS(status));
+}
+
 TEST_F(FullPath, UnreadableDirectoryOnTheWayGivesNull) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);  // nobody may enter the test's directory
   ASSERT_EQ(mkdir("locked", 0755), 0);
   std::ofstream("locked/f") << "x";
   ASSERT_EQ(chmod("locked", 0), 0);
-  char out[4096] = "junk";
-  EXPECT_EQ(kpFullPath(out, "locked/f", sizeof out), nullptr);
-  EXPECT_STREQ(out, "junk");
+  Outcome outcome = fullPathAsUnprivileged("locked/f");
+  if (outcome == Outcome::CannotDrop) GTEST_SKIP() << "cannot run as the user nobody here";
+  EXPECT_EQ(outcome, Outcome::NullAndUntouched);
+  // The same directory opened again: the name is completed.
+  ASSERT_EQ(chmod("locked", 0755), 0);
+  EXPECT_EQ(fullPathAsUnprivileged("locked/f"), Outcome::Expanded);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bxkpath.h"
+#include "names/fake_users.h"
 
 namespace {
 
@@ -62,43 +65,46 @@ TEST(TildeExpansion, ReturnsNameAndWritesNothingWhenNotExpanded) {
 }
 
 TEST(TildeExpansion, UserNameTakesHomeFromUserDatabase) {
-  std::string user, home;
-  if (!findUser([](const std::string& n) { return n == "root"; }, &user, &home)) {
-    GTEST_SKIP() << "no root entry in the user database";
-  }
   setenv("HOME", "/not/used", 1);
+  const std::string user = std::string("~") + bxtest::kEightLetterUser;
+  const std::string home = bxtest::kEightLetterHome;
   struct Case {
     std::string name;
     std::string expected;
-  } cases[] = {{"~root", home}, {"~root/a/b", home + "/a/b"}, {"~root/", home + "/"}};
+  } cases[] = {{user, home}, {user + "/a/b", home + "/a/b"}, {user + "/", home + "/"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     char out[1100] = "junk";
     EXPECT_EQ(kpTildeExpansion(out, c.name.c_str()), out);
     EXPECT_EQ(std::string(out), c.expected);
   }
+  // The machine's own database answers for the names it holds.
+  std::string rootName, rootHome;
+  if (findUser([](const std::string& n) { return n == "root"; }, &rootName, &rootHome)) {
+    char out[1100] = "junk";
+    EXPECT_EQ(kpTildeExpansion(out, "~root/a"), out);
+    EXPECT_EQ(std::string(out), rootHome + "/a");
+  }
 }
 
 TEST(TildeExpansion, UserNamesOfEightCharactersAreLookedUpLongerOnesNot) {
-  std::string user, home;
-  if (findUser([](const std::string& n) { return n.size() == 8; }, &user, &home)) {
-    std::string name = "~" + user + "/x";
-    char out[1100];
-    EXPECT_EQ(kpTildeExpansion(out, name.c_str()), out) << name;
-    EXPECT_EQ(std::string(out), home + "/x");
-  }
-  if (findUser([](const std::string& n) { return n.size() > 8; }, &user, &home)) {
-    // A real user, but the name is over the limit: left as it is.
-    std::string name = "~" + user + "/x";
-    char out[1100] = "junk";
-    EXPECT_EQ(kpTildeExpansion(out, name.c_str()), name.c_str());
-    EXPECT_STREQ(out, "junk");
-  }
+  bxtest::takeUserLookups();
+  std::string eight = std::string("~") + bxtest::kEightLetterUser + "/x";
+  char out[1100] = "junk";
+  EXPECT_EQ(kpTildeExpansion(out, eight.c_str()), out);
+  EXPECT_EQ(std::string(out), std::string(bxtest::kEightLetterHome) + "/x");
+  EXPECT_EQ(bxtest::takeUserLookups(), std::vector<std::string>{bxtest::kEightLetterUser});
+  // A user the database holds, but the name is over the limit: left as it
+  // is, and not even looked up.
+  std::string nine = std::string("~") + bxtest::kNineLetterUser + "/x";
+  strcpy(out, "junk");
+  EXPECT_EQ(kpTildeExpansion(out, nine.c_str()), nine.c_str());
+  EXPECT_STREQ(out, "junk");
   // A user name far over the limit is refused without touching any buffer.
   std::string huge = "~" + std::string(5000, 'u') + "/x";
-  char out[8] = "junk";
   EXPECT_EQ(kpTildeExpansion(out, huge.c_str()), huge.c_str());
   EXPECT_STREQ(out, "junk");
+  EXPECT_EQ(bxtest::takeUserLookups(), std::vector<std::string>{});
 }
 
 }  // namespace

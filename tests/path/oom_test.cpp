@@ -159,25 +159,41 @@ class OutOfMemory : public bxtest::FakeHostTest {
 // ---- Creating a path.
 
 TEST_F(OutOfMemory, CreatingAPath) {
+  // What the path created without a failure holds: the run with no failing
+  // request comes first.
+  int freshDirs = -1;
   failEachRequest([&](uint64_t nth) {
     arm(nth);
     kpPath path = makePath();
     disarm();
-    // Not reported; either no path, or a path that works.
+    // Not reported; either no path, or a path that works as a fresh one
+    // does, or one short of its current directory or of its list.
     EXPECT_TRUE(host().errors().empty());
     if (path.get() == nullptr) return;
     expectConsistent(path);
-    EXPECT_GE(kpGetNumPathDirs(path), 0);
-    EXPECT_LE(kpGetNumPathDirs(path), 1);
+    if (nth == 0) freshDirs = kpGetNumPathDirs(path);
+    int dirs = kpGetNumPathDirs(path);
+    EXPECT_TRUE(dirs == freshDirs || dirs == 0) << dirs;
     kpDir added = kpAddDir(path, "/u", kpAddAtEnd);
-    if (kpGetDirType(added) != kpDirNone) {
+    // A path with its directories takes more; one with none may not.
+    if (dirs == freshDirs) {
+      ASSERT_NE(kpGetDirType(added), kpDirNone);
+    }
+    bool tookIt = kpGetDirType(added) != kpDirNone;
+    if (tookIt) {
       EXPECT_EQ(dirName(added), "/u");
     }
+    EXPECT_EQ(kpGetNumPathDirs(path), dirs + (tookIt ? 1 : 0));
     expectConsistent(path);
-    char name[KP_FULL_NAME_BUFFER_SIZE];
+    char name[KP_FULL_NAME_BUFFER_SIZE] = "";
     kpDir found;
-    kpFindFirstFileInAll(path, "f", kExtensions, kpNoReadCheck, &found, name);
+    EXPECT_EQ(kpFindFirstFileInAll(path, "f", kExtensions, kpNoReadCheck, &found, name) != 0,
+              tookIt);
+    if (tookIt) {
+      EXPECT_STREQ(name, "/u/f.k");
+    }
   });
+  EXPECT_EQ(freshDirs, 1);  // the current directory
 }
 
 TEST_F(OutOfMemory, CreatingAPathThatOwnsNoWorkingDirectory) {

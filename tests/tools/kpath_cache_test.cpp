@@ -98,7 +98,7 @@ TEST(KpathCacheLoad, AnswersThroughAStaleCacheWarnOnceAndSayHowToRebuild) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "kpath: warning: cache " + tree.cache + " is older than " + tree.pathList +
                        "; answers may be stale; rebuild it with: kpath cache write " + tree.cache +
-                       " --root " + tree.root + "\n");
+                       " --root " + tree.root + " --path " + tree.pathList + "\n");
   // Rebuilt, the warning goes.
   ASSERT_EQ(runKpath({"cache", "write", tree.cache, "--root", tree.root}, tree.root,
                      {{"KPATH", tree.pathList}})
@@ -239,13 +239,14 @@ TEST(KpathCacheWrite, AFailedWriteSaysWhatFailedAndExitsOne) {
   EXPECT_FALSE(v["written"].boolean);
   EXPECT_EQ(v["error"].text, (tree.t / "no/such/dir") + ": No such file or directory");
 
-  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << "cannot run as nobody here";
+  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
   ASSERT_EQ(chmod(tree.t.path().c_str(), 0755), 0);
   std::string locked = tree.t.makeDir("locked");
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
   bxtools::RunResult denied =
-      runShell(bxtools::asNobody() + "\"$kpath\" cache write '" + locked + "/x.cache' --root '" +
-               tree.root + "' --path '" + tree.pathList + "'");
+      runShell(bxtools::kpathAsNobody() + " cache write '" + locked + "/x.cache' --root '" +
+                   tree.root + "' --path '" + tree.pathList + "'",
+               tree.t.path());
   EXPECT_EQ(denied.exitCode, 1);
   EXPECT_EQ(denied.err, "kpath: error: cache write: cannot write " + locked +
                             "/x.cache: " + locked + ": Permission denied\n");

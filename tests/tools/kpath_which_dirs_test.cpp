@@ -31,7 +31,7 @@ std::string joined(const std::vector<std::string>& dirs) {
 }
 
 // Asks every name with every flag set both ways and reports the first
-// difference.
+// difference; prefix, when given, is a shell prefix that runs kpath.
 void expectSameAnswers(const std::string& home, const std::string& pathList,
                        const std::vector<std::string>& names, const std::string& prefix = "") {
   for (const std::string& name : names) {
@@ -48,7 +48,7 @@ void expectSameAnswers(const std::string& home, const std::string& pathList,
         want = runKpath(everyDir, home);
       } else {
         auto script = [&](const std::vector<std::string>& a) {
-          std::string s = prefix + " \"$kpath\"";
+          std::string s = prefix;
           for (const std::string& word : a) s += " '" + word + "'";
           return s;
         };
@@ -203,10 +203,51 @@ TEST(KpathWhichDirs, AMixedTreeAnswersAsFromEveryDirectory) {
 }
 
 TEST(KpathWhichDirs, AMixedTreeAnswersAsFromEveryDirectoryForAnUnprivilegedUser) {
-  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << "setpriv cannot drop to nobody";
+  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
   MixedTree tree;
   chmod(tree.t.path().c_str(), 0755);
-  expectSameAnswers(tree.home, joined(tree.dirs), {"area", "mean", "nosuch"}, bxtools::asNobody());
+  expectSameAnswers(tree.home, joined(tree.dirs), {"area", "mean", "nosuch"},
+                    bxtools::kpathAsNobody());
+  // The runs really were nobody's: the closed directory and the link into
+  // it are refused.
+  RunResult r = bxtools::runShell(
+      bxtools::kpathAsNobody() + " which -a area --path '" + joined(tree.dirs) + "'", tree.home);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.out.find(tree.t / "d0/area.k\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Directory permission denied: " + (tree.t / "closed") + "\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Cannot examine " + (tree.t / "d9/hidden.k") + ": Permission denied\n"),
+            std::string::npos)
+      << r.err;
+}
+
+// A listing handed over empty gives back the names and the attributes it
+// replaces: kpath under valgrind loses no block, with directories trimmed
+// and directories kept.
+TEST(KpathWhichDirs, AnEmptiedListingLeaksNothing) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "valgrind cannot run a sanitizer build; LeakSanitizer checks kpath there";
+#endif
+  if (system("valgrind --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "valgrind is not installed";
+  bxtest::TempDir t;
+  std::vector<std::string> dirs;
+  for (int d = 0; d < 4; ++d) {
+    dirs.push_back(t.makeDir("d" + std::to_string(d)));
+    touch(dirs.back() + "/other" + std::to_string(d) + ".k");
+    touch(dirs.back() + "/more" + std::to_string(d) + ".p");
+  }
+  touch(dirs[2] + "/target.k");
+  t.makeDir("home");
+  RunResult r = bxtools::runShell(
+      "valgrind -q --leak-check=full --show-leak-kinds=definite,indirect "
+      "--errors-for-leak-kinds=definite,indirect --error-exitcode=99 \"$kpath\" which target "
+      "--path '" +
+          joined(dirs) + "' --cwd home",
+      t.path());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, dirs[2] + "/target.k\n");
 }
 
 TEST(KpathWhichDirs, EveryDirectoryIsExaminedAndReadWithTheSameCalls) {

@@ -118,25 +118,24 @@ TEST(KpathWhich, AFileThatCannotBeReadIsSkippedWithAWarning) {
             "kpath: warning: " + (t / "a/g.k") +
                 ": skipped: a symbolic link to nothing (No such file or directory)\n");
 
-  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << "cannot run as nobody here";
+  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
   ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod((t / "a/f.k").c_str(), 0), 0);
-  bxtools::RunResult r = bxtools::runShell(
-      bxtools::asNobody() + "\"$kpath\" which f --path '" + path + "'", t / "home");
+  bxtools::RunResult r =
+      bxtools::runShell(bxtools::kpathAsNobody() + " which f --path '" + path + "'", t / "home");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, t / "b/f.k\n");
   EXPECT_EQ(r.err, "kpath: warning: " + (t / "a/f.k") + ": skipped: Permission denied\n");
   // A file after the winner is not mentioned without -a.
   ASSERT_EQ(chmod((t / "a/f.k").c_str(), 0644), 0);
   ASSERT_EQ(chmod((t / "b/f.k").c_str(), 0), 0);
-  r = bxtools::runShell(bxtools::asNobody() + "\"$kpath\" which f --path '" + path + "'",
-                        t / "home");
+  r = bxtools::runShell(bxtools::kpathAsNobody() + " which f --path '" + path + "'", t / "home");
   EXPECT_EQ(r.out, t / "a/f.k\n");
   EXPECT_EQ(r.err, "");
 }
 
 TEST(KpathClass, AClassDirectoryThatCannotBeReadIsNamedInAWarning) {
-  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << "cannot run as nobody here";
+  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
   bxtest::TempDir t;
   t.makeFile("lib/@Cls/Cls.k", "classdef Cls\nend\n");
   t.makeFile("lib/+p/@Q/Q.k", "classdef Q\nend\n");
@@ -146,8 +145,7 @@ TEST(KpathClass, AClassDirectoryThatCannotBeReadIsNamedInAWarning) {
   ASSERT_EQ(chmod((t / "lib/+p/@Q").c_str(), 0), 0);
   for (const std::string& name : {std::string("Cls"), std::string("p.Q")}) {
     bxtools::RunResult r = bxtools::runShell(
-        bxtools::asNobody() + "\"$kpath\" class " + name + " --path '" + (t / "lib") + "'",
-        t / "home");
+        bxtools::kpathAsNobody() + " class " + name + " --path '" + (t / "lib") + "'", t / "home");
     std::string dir = name == "Cls" ? t / "lib/@Cls" : t / "lib/+p/@Q";
     EXPECT_EQ(r.exitCode, 1) << name;
     EXPECT_NE(r.err.find("kpath: warning: Cannot read directory " + dir + ": Permission denied\n"),

@@ -61,9 +61,10 @@ inline bool onPath(const char* program) {
 const std::string kDriver = BXKPATH_POSIX_LIST_DRIVER;
 constexpr int kDriverFailed = 3;  // the adapter returned null
 
+// args as nobody, the program (args[0]) run from a copy nobody can reach.
 inline std::vector<std::string> asNobody(const std::vector<std::string>& args) {
-  std::vector<std::string> run = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-  run.insert(run.end(), args.begin(), args.end());
+  std::vector<std::string> run = programAsNobody(args[0]);
+  run.insert(run.end(), args.begin() + 1, args.end());
   return run;
 }
 
@@ -90,6 +91,8 @@ inline std::vector<std::string> underStrace(const std::string& path, const std::
   do {                                                                                        \
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the driver as another user";       \
     if (!bxtools::onPath("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is not installed"; \
+    std::string unavailable = bxtools::unprivilegedRunsUnavailable();                         \
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;                                    \
   } while (0)
 
 #define REQUIRE_STRACE()          \

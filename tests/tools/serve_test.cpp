@@ -228,7 +228,7 @@ TEST(KpathServe, ABadStartIsAUsageErrorBeforeAnyRequest) {
   ServeProcess operand({"extra"}, tree.t.path());
   EXPECT_EQ(operand.wait(), 2);
   EXPECT_EQ(operand.errors(),
-            "kpath: error: serve: unexpected argument 'extra' (see kpath --help)\n");
+            "kpath: error: serve: unexpected argument 'extra' (see kpath help serve)\n");
 }
 
 TEST(KpathServe, AFileAddedBetweenTwoRequestsIsFoundAfterTheRefresh) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,9 +119,114 @@ RunResult runShell(const std::string& script, const std::string& dir) {
 
 std::string asNobody() { return "setpriv --reuid=nobody --regid=nogroup --clear-groups "; }
 
-bool canDropPrivileges() {
-  return geteuid() == 0 && system((asNobody() + "true 2>/dev/null").c_str()) == 0;
+namespace {
+
+std::string shellQuoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
+
+bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  out.close();
+  return in && out && chmod(to.c_str(), mode) == 0;
+}
+
+// The directory of the copies: made on first use under $TMPDIR (or /tmp)
+// with mode 0755, removed with its contents when the process ends.
+class ReachableDir {
+ public:
+  ReachableDir() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base ? base : "/tmp") + "/bxkpath-bin-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr || chmod(name.data(), 0755) != 0) return;
+    path_ = name.data();
+  }
+  ~ReachableDir() {
+    if (!path_.empty()) system(("rm -rf " + shellQuoted(path_)).c_str());
+  }
+  const std::string& path() const { return path_; }
+  // Copies program and the libraries of the build tree it loads (as ldd
+  // names them) unless done before.
+  std::string copy(const std::string& program) {
+    if (path_.empty()) return program;
+    std::string target = path_ + program.substr(program.rfind('/'));
+    if (access(target.c_str(), X_OK) == 0) return target;
+    std::string build = binaryDir() + "/";
+    FILE* ldd = popen(("ldd " + shellQuoted(program) + " 2>/dev/null").c_str(), "r");
+    char line[4096];
+    while (ldd != nullptr && fgets(line, sizeof line, ldd) != nullptr) {
+      // "\tlibname.so.1 => /path/libname.so.1 (0x...)"
+      std::string text = line;
+      size_t arrow = text.find(" => ");
+      size_t open = text.rfind(" (");
+      if (arrow == std::string::npos || open == std::string::npos || open < arrow) continue;
+      std::string soname = text.substr(0, arrow);
+      soname.erase(0, soname.find_first_not_of(" \t"));
+      std::string library = text.substr(arrow + 4, open - arrow - 4);
+      if (library.compare(0, build.size(), build) != 0) continue;
+      if (!copyFile(library, path_ + "/" + soname, 0755))
+        ADD_FAILURE() << "cannot copy " << library;
+    }
+    if (ldd != nullptr) pclose(ldd);
+    if (!copyFile(program, target, 0755)) ADD_FAILURE() << "cannot copy " << program;
+    return target;
+  }
+
+ private:
+  std::string path_;
+};
+
+ReachableDir& reachableDir() {
+  static ReachableDir dir;
+  return dir;
+}
+
+}  // namespace
+
+std::string reachableCopy(const std::string& program) { return reachableDir().copy(program); }
+
+std::string reachableLibraries() { return reachableDir().path(); }
+
+std::vector<std::string> programAsNobody(const std::string& program) {
+  std::string copy = reachableCopy(program);
+  return {"setpriv",
+          "--reuid=nobody",
+          "--regid=nogroup",
+          "--clear-groups",
+          "env",
+          "LD_LIBRARY_PATH=" + reachableLibraries(),
+          copy};
+}
+
+std::string kpathAsNobody() {
+  std::string prefix;
+  for (const std::string& word : programAsNobody(kpathProgram())) {
+    prefix += (prefix.empty() ? "" : " ") + shellQuoted(word);
+  }
+  return prefix;
+}
+
+std::string unprivilegedRunsUnavailable() {
+  if (geteuid() != 0) return "needs root to run kpath as another user";
+  if (system((asNobody() + "true 2>/dev/null").c_str()) != 0) {
+    return "setpriv (util-linux) cannot drop to the user nobody here";
+  }
+  if (reachableLibraries().empty()) return "cannot make a directory for copies of the programs";
+  if (system((kpathAsNobody() + " --version >/dev/null 2>&1").c_str()) != 0) {
+    return "nobody cannot run the copy of kpath in " + reachableLibraries() +
+           " (is $TMPDIR closed to other users?)";
+  }
+  return "";
+}
+
+bool canDropPrivileges() { return unprivilegedRunsUnavailable().empty(); }
 
 std::vector<Listed> listDirectory(const std::string& dir, bool* hadAttributes) {
   std::vector<Listed> entries;

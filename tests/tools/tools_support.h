@@ -32,8 +32,25 @@ RunResult runShell(const std::string& script, const std::string& dir = "");
 // The prefix that runs a command as the unprivileged user nobody (tests run
 // as root, which reads any file): "setpriv ... ".
 std::string asNobody();
-// True when setpriv can drop to nobody here (false: skip the test).
+// True when setpriv can drop to nobody here and nobody can run the copies
+// below (false: skip the test with unprivilegedRunsUnavailable()).
 bool canDropPrivileges();
+// Why the unprivileged cases cannot run here; empty when they can.
+std::string unprivilegedRunsUnavailable();
+
+// The build tree may lie where nobody cannot enter it (a checkout under a
+// mode-0700 home directory), so the unprivileged cases run copies: the
+// program and the build's shared libraries it loads, copied once per test
+// process into a fresh directory every user can enter, removed at exit.
+// The copy of program (an absolute name in the build tree).
+std::string reachableCopy(const std::string& program);
+// The directory of the copies, for LD_LIBRARY_PATH.
+std::string reachableLibraries();
+// The words that run program's copy as nobody: setpriv's, then
+// "env LD_LIBRARY_PATH=... COPY".
+std::vector<std::string> programAsNobody(const std::string& program);
+// The same for kpath as one shell prefix: "setpriv ... env ... 'COPY'".
+std::string kpathAsNobody();
 
 // One listing entry as kpPosixReadDirectory reports it.
 struct Listed {

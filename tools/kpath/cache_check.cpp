@@ -170,7 +170,10 @@ Json cacheCheckJson(const Context& ctx, const CacheCheckReport& report) {
 // stderr as errors.
 void printCacheCheck(const Context& ctx, const CacheCheckReport& report) {
   if (report.loaded) {
-    printf("loaded %s: %ld directories\n", shown(report.file).c_str(), report.directories);
+    printf(
+        "loaded %s: %ld cached directories in all (path directories with their class, "
+        "package and private directories)\n",
+        shown(report.file).c_str(), report.directories);
     printf("lookups: %ld, answered from the cache: %ld\n", report.lookups, report.hits);
   } else {
     printf("not loaded: %s\n", shown(report.file).c_str());

@@ -27,8 +27,9 @@ constexpr mode_t kCacheFileMode = 0644;
 struct CacheWriteReport {
   std::string target;
   bool written = false;
-  std::string error;  // why it was not written
-  int directories = 0;
+  std::string error;          // why it was not written
+  int directories = 0;        // path directories under the toolbox
+  int cachedDirectories = 0;  // those with their class, package and private directories
   int classes = 0;
 };
 
@@ -86,6 +87,18 @@ int classDefinitionsIn(const kpDir& dir) {
   for (const kpDir& c : classDirsOf(dir)) classes += classDefinitionsIn(c);
   for (const kpDir& p : packageDirsOf(dir)) classes += classDefinitionsIn(p);
   return classes;
+}
+
+// The directory and the class, package and private directories below it:
+// the directories the cache holds for it (plain subdirectories are not
+// cached).
+int withNestedDirs(const kpDir& dir) {
+  int count = 1;
+  for (const kpDir& c : classDirsOf(dir)) count += withNestedDirs(c);
+  for (const kpDir& p : packageDirsOf(dir)) count += withNestedDirs(p);
+  kpDir p = privateDirOf(dir);
+  if (kpGetDirType(p) != kpDirNone) count += withNestedDirs(p);
+  return count;
 }
 
 // Why the target cannot take a cache file, or empty. The cache is never
@@ -188,15 +201,19 @@ Json cacheWriteJson(const Context& ctx, const CacheWriteReport& report) {
   json.set("written", Json::boolean(report.written));
   json.set("error", Json::stringOrNull(report.error));
   json.set("directories", Json::number(report.directories));
+  json.set("cached_directories", Json::number(report.cachedDirectories));
   json.set("classes", Json::number(report.classes));
   return json;
 }
 
 void printCacheWrite(const Context& ctx, const CacheWriteReport& report) {
   if (!report.written) return;
-  printf("wrote %s: %d director%s under %s, %d class definition%s\n", shown(report.target).c_str(),
-         report.directories, report.directories == 1 ? "y" : "ies", shown(ctx.toolbox).c_str(),
-         report.classes, report.classes == 1 ? "" : "s");
+  printf(
+      "wrote %s: %d path director%s under %s (%d cached directories in all), %d class "
+      "definition%s\n",
+      shown(report.target).c_str(), report.directories, report.directories == 1 ? "y" : "ies",
+      shown(ctx.toolbox).c_str(), report.cachedDirectories, report.classes,
+      report.classes == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -229,6 +246,7 @@ int runCacheWrite(Context& ctx) {
     if (kpGetDirType(dir) != kpDirPath || !startsWith(dirName(dir), under)) continue;
     kpFreeze(dir);
     report.classes += classDefinitionsIn(dir);
+    report.cachedDirectories += withNestedDirs(dir);
     ++report.directories;
   }
   if (report.directories == 0) {

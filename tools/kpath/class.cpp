@@ -2,6 +2,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "commands.h"
 #include "messages.h"
 #include "names.h"
@@ -10,6 +14,71 @@
 #include "reports.h"
 
 namespace kpath {
+
+namespace {
+
+std::string lastElement(const std::string& name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The file's name without its directory and extension, and the name of
+// the directory holding it.
+void splitFile(const std::string& file, std::string& stem, std::string& parent) {
+  size_t slash = file.rfind('/');
+  std::string base = file.substr(slash + 1);
+  stem = base.substr(0, base.rfind('.'));
+  std::string dir = slash == std::string::npos ? std::string() : file.substr(0, slash);
+  parent = dir.substr(dir.rfind('/') + 1);
+}
+
+// The searches that reach the files a class lookup considers: for N, N
+// itself (@N/N.ext and N.ext); for pkg.N, +pkg/@N/N and pkg/N.
+std::vector<std::string> classSearches(const std::string& search) {
+  size_t slash = search.rfind('/');
+  if (slash == std::string::npos) return {search};
+  std::string packages;
+  for (const std::string& element : splitList(search.substr(0, slash), '/')) {
+    packages += "+" + element + "/";
+  }
+  std::string last = search.substr(slash + 1);
+  return {packages + "@" + last + "/" + last, search};
+}
+
+// Why no class definition was found, when a file explains it: the
+// constructor file @NAME/NAME.ext that holds no class definition (the
+// runtime needs one), or a class whose name differs only in letter case.
+// Empty when no such file is on the path.
+std::string whyNotFound(Context& ctx, kpPath path, const std::string& name) {
+  std::string search = searchName(name, ctx.extensionStorage);
+  std::string wanted = lastElement(search);
+  std::string notClassdef, otherCase;
+  for (const std::string& each : classSearches(search)) {
+    kpSearch* files = kpCreateDirnameVisibleSearchIterator(
+        path, nullptr, each.c_str(), ctx.extensionList(), kpNoReadCheck, kpCaseInsensitive);
+    if (files == nullptr) continue;
+    char buffer[KP_FULL_NAME_BUFFER_SIZE];
+    kpDir dir;
+    while (kpFindNextFile(files, &dir, buffer) != 0) {
+      std::string stem, parent;
+      splitFile(buffer, stem, parent);
+      bool classdef = kpIsFileClassdef(path, buffer);
+      if (stem == wanted) {
+        if (parent == "@" + stem && !classdef && notClassdef.empty()) notClassdef = buffer;
+      } else if (classdef && otherCase.empty()) {
+        otherCase = stem;
+      }
+    }
+    kpDestroySearch(&files);
+  }
+  if (!notClassdef.empty()) return shown(notClassdef) + " is not a class definition";
+  if (otherCase.empty()) return "";
+  std::string suggestion = search.substr(0, search.size() - wanted.size()) + otherCase;
+  std::replace(suggestion.begin(), suggestion.end(), '/', '.');
+  return "class names compare letter for letter; did you mean " + shown(suggestion) + "?";
+}
+
+}  // namespace
 
 ClassReport gatherClass(Context& ctx, kpPath path, const ClassQuery& query) {
   ClassReport report;
@@ -56,7 +125,11 @@ int runClass(Context& ctx) {
     classJson(report).print(stdout);
   } else {
     printClass(report);
-    if (!report.found) message(nullptr, shown(report.name) + ": no class definition found");
+    if (!report.found) {
+      std::string why = whyNotFound(ctx, path, report.name);
+      message(nullptr,
+              shown(report.name) + ": no class definition found" + (why.empty() ? "" : ": " + why));
+    }
   }
   return report.found ? kExitOk : kExitNotFound;
 }

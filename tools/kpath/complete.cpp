@@ -63,7 +63,10 @@ const char* completeHelpText() {
          "Prints the names code can call along the path that begin with PREFIX\n"
          "(letter for letter), one per line, sorted: functions, class\n"
          "constructors, package members and package classes (pkg.name). Shell\n"
-         "completion scripts call it; exit 0 also when nothing matches.\n";
+         "completion scripts call it.\n"
+         "\n"
+         "Exit status: 0 (also when nothing matches), 1 the output could not be\n"
+         "written, 2 usage error.\n";
 }
 
 }  // namespace kpath

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   options.startDir = getcwd(start, sizeof start) != nullptr ? start : "/";
   std::string error;
   if (!parseOptions(argc, argv, options, error)) {
-    fprintf(stderr, "kpath: error: %s (see kpath --help)\n", error.c_str());
+    fprintf(stderr, "kpath: error: %s (see %s)\n", error.c_str(), usageHint(argc, argv).c_str());
     return kExitUsage;
   }
   if (options.version) {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   }
   Context ctx;
   if (!resolveContext(options, ctx, error)) {
-    fprintf(stderr, "kpath: error: %s (see kpath --help)\n", error.c_str());
+    fprintf(stderr, "kpath: error: %s (see %s)\n", error.c_str(), usageHint(argc, argv).c_str());
     return kExitUsage;
   }
   installHost();

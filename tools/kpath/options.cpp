@@ -57,11 +57,14 @@ const OptionInfo* findOption(const std::string& name) {
   return nullptr;
 }
 
+// The longest refresh interval of watch: a day.
+constexpr double kMaxIntervalSeconds = 86400.0;
+
 bool parseInterval(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;
   double v = strtod(text.c_str(), &end);
-  if (end == nullptr || *end != '\0' || !(v > 0.0) || v > 86400.0) return false;
+  if (end == nullptr || *end != '\0' || !(v > 0.0) || v > kMaxIntervalSeconds) return false;
   value = v;
   return true;
 }
@@ -204,7 +207,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.privates = true;
     } else if (n == "--interval") {
       if (!parseInterval(p.value, options.interval)) {
-        error = "option '--interval' needs a number of seconds, got '" + p.value + "'";
+        error = "option '--interval' needs a number of seconds above 0 and at most " +
+                std::to_string(static_cast<long>(kMaxIntervalSeconds)) +
+                " (such as 0.5 or 2), got '" + p.value + "'";
         return false;
       }
     }
@@ -287,6 +292,21 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
   return true;
 }
 
+std::string usageHint(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() > 1 && arg[0] == '-') {
+      const OptionInfo* info = findOption(arg.substr(0, arg.find('=')));
+      if (info != nullptr && info->arg == Arg::Value && arg.find('=') == std::string::npos) ++i;
+      continue;
+    }
+    if (isCommand(arg) && arg != "help") return "kpath help " + arg;
+    break;
+  }
+  return "kpath --help";
+}
+
 const char* helpText(const std::string& command) {
   if (command == "serve") return serveHelpText();
   if (command == "complete") return completeHelpText();
@@ -294,7 +314,10 @@ const char* helpText(const std::string& command) {
     return "usage: kpath help [COMMAND]\n"
            "\n"
            "Prints the help of COMMAND (as kpath COMMAND --help does), or the\n"
-           "general help.\n";
+           "general help.\n"
+           "\n"
+           "Exit status: 0 printed, 1 the output could not be written, 2 unknown\n"
+           "command.\n";
   }
   if (command == "which") {
     return "usage: kpath which NAME... [--from DIR] [-a|--all] [-l|--long] [-q|--quiet]\n"
@@ -326,7 +349,9 @@ const char* helpText(const std::string& command) {
            "\n"
            "Lists the directories of the path in order, the current directory\n"
            "first, with the number of program files, @class directories, +package\n"
-           "directories and private functions in each.\n";
+           "directories and private functions in each.\n"
+           "\n"
+           "Exit status: 0 listed, 1 a directory could not be read, 2 usage error.\n";
   }
   if (command == "shadows") {
     return "usage: kpath shadows [global options]\n"
@@ -343,10 +368,14 @@ const char* helpText(const std::string& command) {
     return "usage: kpath class NAME [global options]\n"
            "\n"
            "Prints the class-definition file of a class: @NAME/NAME.k in a class\n"
-           "directory, or a NAME.k whose first word is classdef. Package classes\n"
-           "are written pkg.NAME. Class names compare letter for letter, whatever\n"
-           "the case mode: class SHAPE does not find @Shape. A class directory\n"
-           "that cannot be read is named in a warning.\n"
+           "directory, or a NAME.k directly in a path directory, whose first word\n"
+           "is classdef in both cases. A class directory whose NAME.k holds a\n"
+           "plain function (which -l still calls it the class's constructor)\n"
+           "defines no class: the message says \"FILE is not a class definition\".\n"
+           "Package classes are written pkg.NAME. Class names compare letter for\n"
+           "letter, whatever the case mode: class SHAPE does not find @Shape, and\n"
+           "the message names Shape when it exists. A class directory that cannot\n"
+           "be read is named in a warning.\n"
            "\n"
            "Exit status: 0 found, 1 not found or a directory could not be read, 2\n"
            "usage error.\n";
@@ -361,7 +390,10 @@ const char* helpText(const std::string& command) {
            "  --methods    the program files of every @class directory (of DIR only\n"
            "               when DIR is given)\n"
            "  --private    the program files of every private directory (of DIR\n"
-           "               only when DIR is given)\n";
+           "               only when DIR is given)\n"
+           "\n"
+           "Exit status: 0 listed, 1 DIR is not a directory of the path or a\n"
+           "directory could not be read, 2 usage error.\n";
   }
   if (command == "cache") {
     return "usage: kpath cache write FILE --root ROOT [--path DIRS]\n"
@@ -372,14 +404,17 @@ const char* helpText(const std::string& command) {
            "       below ROOT/toolbox, staying inside it by real name: links out\n"
            "       of it or to a directory already read are skipped with a\n"
            "       warning), notes which program files are class definitions,\n"
-           "       and writes them to the toolbox cache FILE (mode 0644). FILE\n"
-           "       must not be a symbolic link, a directory or a FIFO. The new\n"
-           "       cache is written beside FILE and loaded before it replaces\n"
-           "       FILE: one that cannot be written or would not load leaves\n"
-           "       FILE as it was.\n"
+           "       and writes them to the toolbox cache FILE (mode 0644). It\n"
+           "       counts the path directories it wrote and the cached\n"
+           "       directories in all (with their class, package and private\n"
+           "       directories). FILE must not be a symbolic link, a directory or\n"
+           "       a FIFO. The new cache is written beside FILE and loaded before\n"
+           "       it replaces FILE: one that cannot be written or would not load\n"
+           "       leaves FILE as it was.\n"
            "check  loads FILE for ROOT, adds the same directories through it, and\n"
-           "       reports the directories it holds, the lookups it answered, load\n"
-           "       errors, and directories whose contents changed on disk since.\n"
+           "       reports the cached directories in all (as write counts them),\n"
+           "       the lookups it answered, load errors, and directories whose\n"
+           "       contents changed on disk since.\n"
            "       A check that compares no directory (none lies under\n"
            "       ROOT/toolbox) fails.\n"
            "\n"
@@ -400,7 +435,11 @@ const char* helpText(const std::string& command) {
            "are edited in place is not reported, because its directory does not\n"
            "change. --files also reports such edits (\"edited FILE\") through the\n"
            "library's file time stamps; it costs one stat per program file at\n"
-           "every refresh, and the stamps have a resolution of one second.\n";
+           "every refresh, and the stamps have a resolution of one second.\n"
+           "\n"
+           "Exit status: 0 stopped by SIGTERM, 1 the output could not be written,\n"
+           "2 usage error (S must be above 0 and at most 86400 seconds), 130\n"
+           "interrupted (Ctrl-C).\n";
   }
   return "usage: kpath COMMAND [ARGS] [options]\n"
          "\n"
@@ -439,7 +478,8 @@ const char* helpText(const std::string& command) {
          "warning naming the file and the cause, and the answers come from the\n"
          "disk; the exit status is the command's own. A loaded cache is checked\n"
          "with one stat per cached directory: one changed after the cache was\n"
-         "written gives a warning and how to rebuild the cache.\n"
+         "written gives a warning and the cache write command, with the path\n"
+         "directories under ROOT/toolbox, that rebuilds the cache.\n"
          "\n"
          "Names in text output: a name holding a control character (ESC, CR,\n"
          "newline...), a double quote, a backslash or bytes that are not UTF-8\n"

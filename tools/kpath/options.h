@@ -43,6 +43,10 @@ struct Options {
 // Parses argv. On a usage error returns false with a one-line reason.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
+// Where a usage error sends the user: "kpath help CMD" for the command the
+// arguments name, else "kpath --help".
+std::string usageHint(int argc, char** argv);
+
 // The help text of a command (empty: the general help).
 const char* helpText(const std::string& command);
 

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "cache_rebuild.h"
 #include "cache_texts.h"
 #include "messages.h"
 #include "names.h"
@@ -170,8 +171,8 @@ void warnIfStale(Context& ctx, kpPath path) {
   std::string more = changed.size() == 1 ? std::string()
                                          : " (and " + std::to_string(changed.size() - 1) + " more)";
   message("warning", "cache " + shown(ctx.cacheFile) + " is older than " + shown(changed[0]) +
-                         more + "; answers may be stale; rebuild it with: kpath cache write " +
-                         shown(ctx.cacheFile) + " --root " + shown(ctx.root));
+                         more +
+                         "; answers may be stale; rebuild it with: " + cacheRebuildCommand(ctx));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bxkpath/posix_host.h"
+#include "names.h"
 
 namespace kpath {
 
@@ -96,6 +97,26 @@ char* trimmedListing(kpPath path, const char* dirName, unsigned short** entryAtt
   return empty;
 }
 
+// The stems of every element of the name as the search takes it ("a.b.C"
+// and "a/b/C" are "a", "b" and "c"). A directory-qualified name reaches a
+// file of a path directory whose own name ends with the leading elements
+// ("util/Builder" is Builder.k of .../util), so each element's stem is one
+// a file name may begin with. Empty when some element has no stem.
+std::vector<std::string> elementStems(const Context& ctx, const std::string& name) {
+  std::string search = searchName(name, ctx.extensionStorage);
+  std::vector<std::string> stems;
+  size_t start = 0;
+  while (start <= search.size()) {
+    size_t end = search.find('/', start);
+    if (end == std::string::npos) end = search.size();
+    std::string stem = stemOf(search.substr(start, end - start));
+    if (stem.empty()) return {};
+    stems.push_back(stem);
+    start = end + 1;
+  }
+  return stems;
+}
+
 }  // namespace
 
 bool whichCanTrimListings(const Context& ctx) {
@@ -104,14 +125,16 @@ bool whichCanTrimListings(const Context& ctx) {
     return false;
   }
   for (const std::string& name : o.operands) {
-    if (stemOf(name).empty()) return false;
+    if (elementStems(ctx, name).empty()) return false;
   }
   return true;
 }
 
 kpReadDirectoryFcn whichListing(const Context& ctx) {
   trim = Trim();
-  for (const std::string& name : ctx.options.operands) trim.stems.push_back(stemOf(name));
+  for (const std::string& name : ctx.options.operands) {
+    for (const std::string& stem : elementStems(ctx, name)) trim.stems.push_back(stem);
+  }
   for (int c = 0; c < 256; ++c) {
     char folded = foldCase(static_cast<char>(c));
     for (const std::string& stem : trim.stems) {

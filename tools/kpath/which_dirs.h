@@ -13,13 +13,14 @@
 namespace kpath {
 
 // True when the command's answers allow it: `which` from the current
-// directory, without a toolbox cache, for names that all begin with a
-// letter, digit or underscore.
+// directory, without a toolbox cache, for names every element of which
+// ("a" and "B" of "a.B" or "a/B") begins with a letter, digit or
+// underscore.
 bool whichCanTrimListings(const Context& ctx);
 
 // The listing callback for ctx's `which`: the POSIX host's listing, empty
 // for a directory of ctx (not nested in another of them) whose entries are
-// all files none of whose names begins like one of the names asked for.
+// all files none of whose names begins like an element of a name asked for.
 kpReadDirectoryFcn whichListing(const Context& ctx);
 
 }  // namespace kpath

@@ -43,3 +43,11 @@ bool kpPosixInstallHost(const kpPosixHostOptions* options) {
   return kpSetDefaultIOFcnsNew(kpPosixReadDirectory, kpPosixDirAccessibility, kpPosixIsReadable,
                                kpPosixIsDirectory, kpPosixModificationTime, kpPosixChangeDirectory);
 }
+
+bool kpPosixConfigureHost(const kpPosixHostConfig* config) {
+  kpPosixHostConfig usual = {nullptr, nullptr, nullptr, nullptr, nullptr, false};
+  const kpPosixHostConfig& c = config != nullptr ? *config : usual;
+  kpPosixHostOptions options = {c.messagePrefix, c.messageStream, c.errorFcn,
+                                c.warningFcn,    c.infoFcn,       !c.withoutClassTest};
+  return kpPosixInstallHost(&options);
+}

@@ -34,7 +34,8 @@
 const kpDirAccessibility kpPosixDirAccessFailure = static_cast<kpDirAccessibility>(2);
 
 /// What kpPosixInstallHost() installs; a zero-filled record gives the defaults
-/// without the class-definition test.
+/// without the class-definition test (kpPosixHostConfig is the version whose
+/// zero-filled form includes it).
 struct kpPosixHostOptions {
   /// Prefix of the default message lines: `<prefix>: error: <text>`,
   /// `<prefix>: warning: <text>` and `<prefix>: <text>`. Null: "bxkpath".
@@ -55,6 +56,35 @@ struct kpPosixHostOptions {
 /// test included). Returns what kpSetDefaultIOFcnsNew returns: true when paths
 /// can now be created.
 BXKPATH_POSIX_API bool kpPosixInstallHost(const kpPosixHostOptions* options);
+
+/// What kpPosixConfigureHost() installs. Every member's zero value gives the
+/// usual host, so a value-initialised record (`kpPosixHostConfig config{};`
+/// or `= {0}`) installs what kpPosixInstallHost(nullptr) installs: messages
+/// to stderr as "bxkpath: ...", and the class-definition test.
+///
+/// This is the second version of kpPosixHostOptions, whose zero-filled form
+/// leaves the class-definition test out (and which stays as it was for the
+/// callers that rely on that): here the test is left out only on request.
+struct kpPosixHostConfig {
+  /// Prefix of the default message lines; null: "bxkpath".
+  const char* messagePrefix;
+  /// Stream the default message lines go to; null: stderr.
+  FILE* messageStream;
+  /// Message functions to install instead of the default line writer; a
+  /// null member keeps the line writer for that kind of message.
+  kpMessageFcn errorFcn;
+  kpMessageFcn warningFcn;  ///< As errorFcn, for warnings.
+  kpMessageFcn infoFcn;     ///< As errorFcn, for information.
+  /// Leave the class-definition test out. False (the zero value) installs
+  /// kpPosixIsClassFile with kpSetIsClassFcn. Without a test no file counts
+  /// as a class definition (this adapter's listings mark none), so
+  /// kpGetClassFile() finds no class at all.
+  bool withoutClassTest;
+};
+
+/// As kpPosixInstallHost(), from the second version of the record; null
+/// gives the usual host, as a value-initialised record does.
+BXKPATH_POSIX_API bool kpPosixConfigureHost(const kpPosixHostConfig* config);
 
 // The callbacks themselves, for hosts that install them one by one or wrap
 // them.
