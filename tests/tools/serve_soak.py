@@ -14,6 +14,10 @@ each asked directory and of the current directory, `ls --methods`,
 `ls --private` and `complete`. Any difference is printed with the steps
 that led to it; the exit status is 1 when there was one.
 
+Files are created and deleted, never edited in place: an edit changes no
+directory's time stamp, and the server sees it only when the directory is
+read again for another reason (docs/serve.md).
+
 Directory time stamps have a resolution of one second, and a directory
 changed twice within one second keeps its stamp. After each batch of
 changes the stamps of the directories it changed are set to a clock of the
@@ -177,13 +181,19 @@ class Soak:
     def op_create_file(self):
         where = self.rng.choice(self.containers() or [CWD])
         name = "%s/%s.%s" % (where, self.rng.choice(FILE_NAMES), self.rng.choice(EXTENSIONS))
-        if os.path.islink(self.full(name)):
-            return None
         if os.path.basename(where).startswith("@") and self.rng.random() < 0.5:
             # The constructor of the class, as a class definition.
             cls = os.path.basename(where)[1:]
-            self.make_file("%s/%s.k" % (where, cls), "classdef %s\nend\n" % cls)
-            return "create %s/%s.k (classdef)" % (where, cls)
+            name = "%s/%s.k" % (where, cls)
+            if os.path.lexists(self.full(name)):
+                return None
+            self.make_file(name, "classdef %s\nend\n" % cls)
+            return "create %s (classdef)" % name
+        # An existing file is left alone: an edit in place changes no
+        # directory, and a long-running path sees it only when its directory
+        # is read again (as documented).
+        if os.path.lexists(self.full(name)):
+            return None
         self.make_file(name, "function x\n")
         return "create " + name
 
