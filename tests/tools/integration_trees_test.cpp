@@ -52,8 +52,8 @@ TEST(IntegrationTrees, ADirectoryOfAHundredThousandEntries) {
   bxtools::RunResult write =
       runKpath({"cache", "write", cache, "--root", t / "root", "--path", path}, t / "home");
   EXPECT_EQ(write.exitCode, 0) << write.err;
-  EXPECT_EQ(write.out, "wrote " + cache + ": 1 directory under " + (t / "root/toolbox") +
-                           ", 3 class definitions\n");
+  EXPECT_EQ(write.out, "wrote " + cache + ": 1 path directory under " + (t / "root/toolbox") +
+                           " (1 cached directory in all), 3 class definitions\n");
 
   // Through the cache: the same files, and the class definitions it noted.
   std::vector<std::string> cached = {"--cache", cache, "--root", t / "root", "--path", path};
@@ -104,8 +104,12 @@ TEST(IntegrationTrees, ATreeNestedSixtyLevelsDeep) {
   // Without a path the walk reads the whole tree below ROOT/toolbox.
   bxtools::RunResult write = runKpath({"cache", "write", cache, "--root", t / "root"}, t / "home");
   EXPECT_EQ(write.exitCode, 0) << write.err;
-  EXPECT_EQ(write.out, "wrote " + cache + ": 1 directory under " + (t / "root/toolbox") + ", " +
-                           std::to_string(kNestingLevels) + " class definitions\n");
+  // The top directory and, at every level, a package, a class and a
+  // private directory.
+  EXPECT_EQ(write.out, "wrote " + cache + ": 1 path directory under " + (t / "root/toolbox") +
+                           " (" + std::to_string(1 + 3 * kNestingLevels) +
+                           " cached directories in all), " + std::to_string(kNestingLevels) +
+                           " class definitions\n");
   for (bool throughCache : {false, true}) {
     for (const Query& q : queries) {
       std::vector<std::string> args = q.args;

@@ -28,7 +28,9 @@ TEST(KpathUsage, AUsageErrorPointsToTheHelpOfItsCommand) {
       {{"watch", "--interval=86401"},
        "option '--interval' needs a number of seconds above 0 and at most 86400 (such as 0.5 "
        "or 2), got '86401' (see kpath help watch)"},
+      // An unknown letter among bundled flags, first or last.
       {{"which", "-xa", "f"}, "unknown option '-xa' (see kpath help which)"},
+      {{"which", "-ax", "f"}, "unknown option '-ax' (see kpath help which)"},
       {{"which", "--ext=", "f"},
        "option '--ext' needs at least one extension (see kpath help which)"},
       {{"path", "extra"}, "path: unexpected argument 'extra' (see kpath help path)"},

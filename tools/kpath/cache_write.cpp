@@ -209,11 +209,11 @@ Json cacheWriteJson(const Context& ctx, const CacheWriteReport& report) {
 void printCacheWrite(const Context& ctx, const CacheWriteReport& report) {
   if (!report.written) return;
   printf(
-      "wrote %s: %d path director%s under %s (%d cached directories in all), %d class "
+      "wrote %s: %d path director%s under %s (%d cached director%s in all), %d class "
       "definition%s\n",
       shown(report.target).c_str(), report.directories, report.directories == 1 ? "y" : "ies",
-      shown(ctx.toolbox).c_str(), report.cachedDirectories, report.classes,
-      report.classes == 1 ? "" : "s");
+      shown(ctx.toolbox).c_str(), report.cachedDirectories,
+      report.cachedDirectories == 1 ? "y" : "ies", report.classes, report.classes == 1 ? "" : "s");
 }
 
 }  // namespace
