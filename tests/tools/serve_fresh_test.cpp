@@ -86,8 +86,8 @@ TEST(ServeAsFresh, APathDirectoryThatAppearsLaterJoinsAtItsPlace) {
     bool asNobody;
   };
   for (const Case& c : {Case{"absent", false}, Case{"unreadable", true}}) {
-    if (c.asNobody && !bxtools::nobodyCanRunKpath()) {
-      GTEST_SKIP() << "needs root, setpriv and a kpath program the user nobody can reach";
+    if (c.asNobody && !bxtools::canDropPrivileges()) {
+      GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
     }
     SharedTree tree;
     tree.t.makeFile("base/a.k");
@@ -151,8 +151,8 @@ TEST(ServeAsFresh, APathDirectoryThatCannotBeAddedAnyMoreLeavesThePath) {
     bool asNobody;
   };
   for (const Case& c : {Case{"chmod 000", true}, Case{"removed", false}, Case{"a file", false}}) {
-    if (c.asNobody && !bxtools::nobodyCanRunKpath()) {
-      GTEST_SKIP() << "needs root, setpriv and a kpath program the user nobody can reach";
+    if (c.asNobody && !bxtools::canDropPrivileges()) {
+      GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
     }
     SharedTree tree;
     tree.t.makeFile("lib/a.k");
