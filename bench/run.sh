@@ -83,7 +83,7 @@ export BXKPATH_BENCH_DELAY_US=${BXKPATH_BENCH_DELAY_US:-100}
 echo "== building the benchmarks (Release) in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBXKPATH_BENCH=ON \
   -DBXKPATH_TESTS=OFF >/dev/null
-programs=(search path cache serve live)
+programs=(search path cache serve lsp live)
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cmake --build "$build" -j "$jobs" --target bxkpath_bench_tree "${programs[@]/#/bxkpath_bench_}" \
@@ -121,6 +121,8 @@ done
 
 echo "== kpath serve on a warm path (bench/serve_bench.cpp; not in the table)"
 grep '^serve/' "$out/serve.txt" || true
+echo "== kpath lsp on a warm path (bench/lsp_bench.cpp; not in the table)"
+grep '^lsp/' "$out/lsp.txt" || true
 
 echo "== live paths against polling, side by side (bench/live_bench.cpp; not in the table)"
 grep '^live/' "$out/live.txt" || true

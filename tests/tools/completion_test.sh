@@ -50,7 +50,7 @@ check() {
 }
 
 # Commands, subcommands and help topics.
-check "cache class complete help ls path serve shadows watch which" ""
+check "cache class complete help ls lsp path serve shadows watch which" ""
 check "which" wh
 check "cache class complete" c
 check "watch which" help w

@@ -59,21 +59,13 @@ void SharedTree::chmod(const std::string& relative, int mode) const {
   EXPECT_EQ(::chmod((t / relative).c_str(), static_cast<mode_t>(mode)), 0) << relative;
 }
 
-std::vector<std::string> nobodyRunner() {
-  return {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-}
-
-bool nobodyCanRunKpath() {
-  return canDropPrivileges() &&
-         system((asNobody() + "test -x " + quoted(kpathProgram()) + " 2>/dev/null").c_str()) == 0;
-}
-
 ServedAndFresh::ServedAndFresh(const std::vector<std::string>& globals, const std::string& dir,
                                bool asNobody)
     : globals_(globals),
       dir_(dir),
       asNobody_(asNobody),
-      server_(globals, dir, asNobody ? nobodyRunner() : std::vector<std::string>()) {}
+      server_(globals, dir,
+              asNobody ? programAsNobody(kpathProgram()) : std::vector<std::string>()) {}
 
 kpath::JsonValue ServedAndFresh::result(const std::string& method, const std::string& params) {
   std::string response = server_.ask(R"({"jsonrpc":"2.0","id":)" + std::to_string(++id_) +
@@ -103,7 +95,7 @@ std::string ServedAndFresh::fresh(const std::vector<std::string>& command) {
   args.push_back("--json");
   RunResult run;
   if (asNobody_) {
-    std::string script = asNobody() + "\"$kpath\"";
+    std::string script = kpathAsNobody();
     for (const std::string& a : args) script += " " + quoted(a);
     run = runShell(script, dir_);
   } else {

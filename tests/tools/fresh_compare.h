@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/kpath/json_read.h"
+#include "../../tools/kpath/protocol/json_read.h"
 #include "serve_process.h"
 #include "support/temp_dir.h"
 
@@ -29,14 +29,9 @@ struct SharedTree {
   void chmod(const std::string& relative, int mode) const;
 };
 
-// setpriv's words that run a program as the user nobody.
-std::vector<std::string> nobodyRunner();
-// True when kpath can be run as nobody here: running as root, setpriv
-// works, and nobody can reach the kpath program. False: the caller skips.
-bool nobodyCanRunKpath();
-
 // One server and the fresh processes to compare it with, with the same
-// global options, both run as nobody when asked.
+// global options, both run as nobody when asked (a copy of kpath that
+// user can reach: tools_support.h).
 class ServedAndFresh {
  public:
   ServedAndFresh(const std::vector<std::string>& globals, const std::string& dir,

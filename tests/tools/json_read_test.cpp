@@ -1,5 +1,5 @@
 // kpath's strict JSON reader: what it accepts, what it refuses and where.
-#include "../../tools/kpath/json_read.h"
+#include "../../tools/kpath/protocol/json_read.h"
 
 #include <gtest/gtest.h>
 

@@ -65,7 +65,10 @@ TEST(KpathReadme, TheExamplesRunWhereTheReadmeSays) {
   int ran = 0;
   for (std::string command : examples.commands) {
     // The long-running commands wait for input or a signal.
-    if (command.find("kpath watch") == 0 || command.find("kpath serve") == 0) continue;
+    if (command.find("kpath watch") == 0 || command.find("kpath serve") == 0 ||
+        command.find("kpath lsp") == 0) {
+      continue;
+    }
     for (size_t at = command.find("/tmp/"); at != std::string::npos;
          at = command.find("/tmp/", at + scratch.path().size())) {
       command.replace(at, 5, scratch.path() + "/");

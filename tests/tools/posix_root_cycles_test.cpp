@@ -37,13 +37,15 @@ TEST(RootCycles, ALinkToTheRootFromAPackageUnderItIsSkipped) {
       build + "\" && mount --bind '" + build + "' \"$R" + build + "\" && bound=\"$bound $R" +
       build +
       "\"\n"
+      // The sanitizers' runtime reads /proc (the build under test may be one).
+      "mkdir \"$R/proc\" && mount -t proc proc \"$R/proc\" && bound=\"$bound $R/proc\"\n"
       "chroot \"$R\" '" +
       driver +
       "' /+p\n"
       "status=$?\n"
       "for m in $bound; do umount \"$m\"; done\n"
       "for d in bin sbin lib lib32 lib64; do [ -L \"$R/$d\" ] && rm \"$R/$d\"; done\n"
-      "rm \"$R/+p/+up\" \"$R/+p/f.k\"; rmdir \"$R/+p\" \"$R/usr\" \"$R/etc\"\n"
+      "rm \"$R/+p/+up\" \"$R/+p/f.k\"; rmdir \"$R/+p\" \"$R/usr\" \"$R/etc\" \"$R/proc\"\n"
       "b=\"$R" +
       build +
       "\"; while [ \"$b\" != \"$R\" ]; do rmdir \"$b\"; b=$(dirname \"$b\"); done\n"

@@ -86,8 +86,8 @@ TEST(ServeAsFresh, APathDirectoryThatAppearsLaterJoinsAtItsPlace) {
     bool asNobody;
   };
   for (const Case& c : {Case{"absent", false}, Case{"unreadable", true}}) {
-    if (c.asNobody && !bxtools::nobodyCanRunKpath()) {
-      GTEST_SKIP() << "needs root, setpriv and a kpath program the user nobody can reach";
+    if (c.asNobody && !bxtools::canDropPrivileges()) {
+      GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
     }
     SharedTree tree;
     tree.t.makeFile("base/a.k");
@@ -124,6 +124,24 @@ TEST(ServeAsFresh, APathDirectoryThatAppearsLaterJoinsAtItsPlace) {
   }
 }
 
+// A directory whose name holds ';' cannot be passed in a list of
+// directories: it joins at its place all the same, the ones after it read
+// again.
+TEST(ServeAsFresh, ADirectoryNamedWithAListSeparatorJoinsAtItsPlace) {
+  SharedTree tree;
+  tree.t.makeFile("base/a.k");
+  tree.t.makeFile("z/z.k");
+  tree.t.makeDir("app");
+  tree.age();
+  ServedAndFresh compare({"--path", "a;b:base:z", "--cwd", "app"}, tree.t.path());
+  EXPECT_EQ(compare.served("path"), compare.fresh({"path"}));
+  tree.t.makeFile("a;b/a.k");
+  std::string path = compare.served("path");
+  EXPECT_EQ(path, compare.fresh({"path"}));
+  EXPECT_LT(path.find(tree.t / "a;b"), path.find(tree.t / "base")) << path;
+  EXPECT_EQ(compare.result("which", R"({"name":"a"})").find("file")->text, tree.t / "a;b/a.k");
+}
+
 // A path directory that a fresh kpath would refuse (unreadable, removed,
 // replaced by a file) leaves the path, as it does from a fresh build, and
 // comes back at its place when it can be added again.
@@ -133,8 +151,8 @@ TEST(ServeAsFresh, APathDirectoryThatCannotBeAddedAnyMoreLeavesThePath) {
     bool asNobody;
   };
   for (const Case& c : {Case{"chmod 000", true}, Case{"removed", false}, Case{"a file", false}}) {
-    if (c.asNobody && !bxtools::nobodyCanRunKpath()) {
-      GTEST_SKIP() << "needs root, setpriv and a kpath program the user nobody can reach";
+    if (c.asNobody && !bxtools::canDropPrivileges()) {
+      GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
     }
     SharedTree tree;
     tree.t.makeFile("lib/a.k");

@@ -21,10 +21,10 @@ namespace bxtools {
 // from its stdout.
 class ServeProcess {
  public:
-  // runner: words put before the program (such as setpriv and its
-  // arguments, to run it as another user); empty: the program itself.
+  // command: the words that run kpath (such as programAsNobody's, to run
+  // it as another user); empty: the kpath program itself.
   ServeProcess(const std::vector<std::string>& args, const std::string& dir,
-               const std::vector<std::string>& runner = {}) {
+               const std::vector<std::string>& command = {}) {
     std::string program = bxtools::kpathProgram();
     int in[2];
     int out[2];
@@ -39,8 +39,8 @@ class ServeProcess {
       if (chdir(dir.c_str()) != 0) _exit(127);
       unsetenv("KPATH");
       std::vector<char*> argv;
-      for (const std::string& r : runner) argv.push_back(const_cast<char*>(r.c_str()));
-      argv.push_back(const_cast<char*>(program.c_str()));
+      for (const std::string& w : command) argv.push_back(const_cast<char*>(w.c_str()));
+      if (command.empty()) argv.push_back(const_cast<char*>(program.c_str()));
       argv.push_back(const_cast<char*>("serve"));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);

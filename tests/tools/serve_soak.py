@@ -8,10 +8,15 @@ removal of their targets, path directories made unreadable, removed and
 created again), and after each step every question below is put to the
 server and to a fresh `kpath ... --json` process on the same state:
 `which -a` for a set of names (plain, with an extension, package members,
-package classes, class names, private names), `path`, `shadows`, `ls` of
+package classes, class names, private names), from the current directory
+and from one of the path directories, `class`, `path`, `shadows`, `ls` of
 each asked directory and of the current directory, `ls --methods`,
 `ls --private` and `complete`. Any difference is printed with the steps
 that led to it; the exit status is 1 when there was one.
+
+Files are created and deleted, never edited in place: an edit changes no
+directory's time stamp, and the server sees it only when the directory is
+read again for another reason (docs/serve.md).
 
 Directory time stamps have a resolution of one second, and a directory
 changed twice within one second keeps its stamp. After each batch of
@@ -48,6 +53,9 @@ QUERY_NAMES = (
     "a", "A", "b", "foo", "Foo", "helper", "mean", "MEAN", "Shape", "shape",
     "P", "a.k", "foo.p", "geo.a", "Geo.foo", "geo.Shape", "geo.P", "nosuch",
 )
+# Asked with --from a path directory.
+FROM_NAMES = ("a", "foo", "helper", "mean", "Shape")
+CLASSES = ("Shape", "shape", "geo.P", "W")
 # The soak's clock: far enough back that no stamp is recent.
 CLOCK_START = 1_000_000_000
 
@@ -173,13 +181,19 @@ class Soak:
     def op_create_file(self):
         where = self.rng.choice(self.containers() or [CWD])
         name = "%s/%s.%s" % (where, self.rng.choice(FILE_NAMES), self.rng.choice(EXTENSIONS))
-        if os.path.islink(self.full(name)):
-            return None
         if os.path.basename(where).startswith("@") and self.rng.random() < 0.5:
             # The constructor of the class, as a class definition.
             cls = os.path.basename(where)[1:]
-            self.make_file("%s/%s.k" % (where, cls), "classdef %s\nend\n" % cls)
-            return "create %s/%s.k (classdef)" % (where, cls)
+            name = "%s/%s.k" % (where, cls)
+            if os.path.lexists(self.full(name)):
+                return None
+            self.make_file(name, "classdef %s\nend\n" % cls)
+            return "create %s (classdef)" % name
+        # An existing file is left alone: an edit in place changes no
+        # directory, and a long-running path sees it only when its directory
+        # is read again (as documented).
+        if os.path.lexists(self.full(name)):
+            return None
         self.make_file(name, "function x\n")
         return "create " + name
 
@@ -309,6 +323,21 @@ class Soak:
                 if stat.S_ISDIR(st.st_mode) and st.st_mtime > recent:
                     os.utime(d, (self.clock, self.clock), follow_symlinks=False)
 
+    def coverage(self):
+        """How many changes of each kind the steps made."""
+        kinds = {}
+        for what in self.log:
+            words = what.split()
+            kind = words[0]
+            if kind == "chmod":
+                kind = "chmod " + words[1]
+            elif kind in ("mkdir", "rm") and "/" not in words[-1]:
+                kind += " path dir"
+            elif kind in ("mkdir", "rm") and words[-1] == "o/@W":
+                kind += " link target"
+            kinds[kind] = kinds.get(kind, 0) + 1
+        return ", ".join("%s %d" % (k, kinds[k]) for k in sorted(kinds))
+
     # ---- The questions.
 
     def questions(self):
@@ -319,6 +348,7 @@ class Soak:
               ("ls", {"private": True}, ["ls", "--private"])]
         for d in self.asked:
             qs.append(("ls", {"dir": d}, ["ls", d]))
+        qs.append(("class", {"name": self.rng.choice(CLASSES)}, None))
         return qs
 
     def fresh(self, args):
@@ -359,12 +389,27 @@ class Soak:
             expected = fresh_answers[i] if i < len(fresh_answers) else None
             if self.dumped(served) != self.dumped(expected):
                 self.differ(step, "which -a " + name, self.dumped(served), self.dumped(expected))
+        # The same from inside a path directory, which sees its private
+        # functions first.
+        scope = self.rng.choice(self.asked)
+        fresh = self.fresh(["which", "-a", "--json", "--from", scope] + list(FROM_NAMES))
+        fresh_answers = json.loads(fresh.stdout) if fresh.stdout.strip() else []
+        for i, name in enumerate(FROM_NAMES):
+            served = self.ask(server, "which", {"name": name, "all": True, "from": scope})
+            served = served.get("result")
+            expected = fresh_answers[i] if i < len(fresh_answers) else None
+            if self.dumped(served) != self.dumped(expected):
+                self.differ(step, "which -a --from %s %s" % (scope, name), self.dumped(served),
+                            self.dumped(expected))
         for method, params, args in self.questions():
+            if args is None:
+                args = [method, params["name"]]
             response = self.ask(server, method, params)
             result = self.fresh(args + ["--json"])
             if "result" in response:
                 served = self.dumped(response["result"])
-                expected = self.dumped(json.loads(result.stdout)) if result.returncode == 0 \
+                # A name not found is exit 1 with the answer printed.
+                expected = self.dumped(json.loads(result.stdout)) if result.stdout.strip() \
                     else "exit %d: %s" % (result.returncode, result.stderr.strip())
             else:
                 served = "error %s" % response["error"]["code"]
@@ -420,6 +465,7 @@ def main():
             finished = finished and complete
             print("seed %d: %d steps, %d differences (%s)" %
                   (seed, steps, soak.differences, " ".join(soak.globals)))
+            print("  changes made: %s" % soak.coverage())
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d steps, %d differences%s" % (total_steps, differences,

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/kpath/json_read.h"
+#include "../../tools/kpath/protocol/json_read.h"
 #include "serve_process.h"
 #include "support/temp_dir.h"
 #include "tools_support.h"

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,12 +19,13 @@ namespace {
 // How long a test waits for one line; the watcher refreshes every 50 ms.
 constexpr int kLineTimeoutMs = 3000;
 
-// kpath watch in a child process, run by runner (empty: directly), its
-// stdout and stderr read line by line.
+// kpath watch in a child process, run by command (the words that run
+// kpath; empty: the program itself), its stdout and stderr read line by
+// line.
 class Watcher {
  public:
   Watcher(const std::vector<std::string>& args, const std::string& dir,
-          const std::vector<std::string>& runner = {}) {
+          const std::vector<std::string>& command = {}) {
     std::string program = bxtools::kpathProgram();
     int out[2];
     int err[2];
@@ -36,8 +38,8 @@ class Watcher {
       if (chdir(dir.c_str()) != 0) _exit(127);
       unsetenv("KPATH");
       std::vector<char*> argv;
-      for (const std::string& r : runner) argv.push_back(const_cast<char*>(r.c_str()));
-      argv.push_back(const_cast<char*>(program.c_str()));
+      for (const std::string& w : command) argv.push_back(const_cast<char*>(w.c_str()));
+      if (command.empty()) argv.push_back(const_cast<char*>(program.c_str()));
       argv.push_back(const_cast<char*>("watch"));
       for (const char* a : {"--interval", "0.05"}) argv.push_back(const_cast<char*>(a));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -110,15 +112,14 @@ TEST(WatchAsFresh, APathDirectoryIsReportedOnceWhenItJoinsAndWhenItLeaves) {
 }
 
 TEST(WatchAsFresh, AnUnreadablePathDirectoryLeavesAndComesBackOnce) {
-  if (!bxtools::nobodyCanRunKpath()) {
-    GTEST_SKIP() << "needs root, setpriv and a kpath program the user nobody can reach";
-  }
+  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
   bxtools::SharedTree tree;
   tree.t.makeFile("lib/a.k");
   tree.t.makeFile("lib/@C/C.k", "classdef C\nend\n");
   tree.t.makeDir("app");
   tree.t.makeDir("base");
-  Watcher w({"--path", "lib:base", "--cwd", "app"}, tree.t.path(), bxtools::nobodyRunner());
+  Watcher w({"--path", "lib:base", "--cwd", "app"}, tree.t.path(),
+            bxtools::programAsNobody(bxtools::kpathProgram()));
   ASSERT_EQ(w.nextLine(true), "kpath: watching 3 directories; interrupt (Ctrl-C) to stop");
   tree.chmod("lib", 0);
   EXPECT_EQ(w.nextLine(false), "removed  " + (tree.t / "lib"));
@@ -151,22 +152,26 @@ TEST(WatchAsFresh, TheCurrentDirectoryAlsoOnThePathIsReportedOnce) {
 // A directory that stays unreadable fails at every refresh: one warning
 // when it begins, one line when it ends.
 TEST(WatchAsFresh, ALastingReadFailureIsReportedOnceAndItsEndOnce) {
-  if (!bxtools::nobodyCanRunKpath()) {
-    GTEST_SKIP() << "needs root, setpriv and a kpath program the user nobody can reach";
-  }
+  if (!bxtools::canDropPrivileges()) GTEST_SKIP() << bxtools::unprivilegedRunsUnavailable();
   bxtools::SharedTree tree;
   tree.t.makeFile("lib/a.k");
   tree.t.makeFile("lib/@C/C.k", "classdef C\nend\n");
   tree.t.makeDir("app");
-  Watcher w({"--path", "lib", "--cwd", "app"}, tree.t.path(), bxtools::nobodyRunner());
+  Watcher w({"--path", "lib", "--cwd", "app"}, tree.t.path(),
+            bxtools::programAsNobody(bxtools::kpathProgram()));
   ASSERT_EQ(w.nextLine(true), "kpath: watching 2 directories; interrupt (Ctrl-C) to stop");
+  // A change of mode leaves the time stamp alone: the stamp is moved too,
+  // so that the next refresh reads the directory whatever the clock.
+  long now = static_cast<long>(time(nullptr));
   tree.chmod("lib/@C", 0);
+  tree.stamp("lib/@C", now - 100);
   EXPECT_EQ(w.nextLine(true),
             "kpath: warning: Cannot read directory " + (tree.t / "lib/@C") + ": Permission denied");
   severalRefreshes();
   tree.chmod("lib/@C", 0755);
   EXPECT_EQ(w.nextLine(true), "kpath: directory " + (tree.t / "lib/@C") + " can be read again");
   tree.chmod("lib/@C", 0);
+  tree.stamp("lib/@C", now - 50);
   EXPECT_EQ(w.nextLine(true),
             "kpath: warning: Cannot read directory " + (tree.t / "lib/@C") + ": Permission denied");
   tree.chmod("lib/@C", 0755);

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "complete.h"
 #include "context.h"
+#include "lsp/lsp.h"
 #include "messages.h"
 #include "options.h"
 #include "serve.h"
@@ -96,11 +97,13 @@ int main(int argc, char** argv) {
     code = runServe(ctx);
   } else if (c == "complete") {
     code = runComplete(ctx);
+  } else if (c == "lsp") {
+    code = runLsp(ctx);
   }
   // As find and ls do: an answer given although a directory could not be
   // read may be incomplete, so it does not count as a success. The
   // long-running commands report such failures as they go.
-  bool longRunning = c == "watch" || c == "serve" || c == "complete";
+  bool longRunning = c == "watch" || c == "serve" || c == "complete" || c == "lsp";
   if (code == kExitOk && !longRunning && readFailureCount() > 0) code = kExitFailure;
   if (!finishOutput()) code = kExitFailure;
   kpTerminate();

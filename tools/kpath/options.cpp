@@ -4,14 +4,15 @@
 #include <string.h>
 
 #include "complete.h"
+#include "lsp/lsp.h"
 #include "serve.h"
 
 namespace kpath {
 
 namespace {
 
-const char* const kCommands[] = {"which", "path",  "shadows", "class", "ls",
-                                 "cache", "watch", "serve",   "help",  "complete"};
+const char* const kCommands[] = {"which", "path",  "shadows", "class",    "ls", "cache",
+                                 "watch", "serve", "help",    "complete", "lsp"};
 
 bool isCommand(const std::string& word) {
   for (const char* c : kCommands) {
@@ -39,7 +40,7 @@ const OptionInfo kOptions[] = {
     {"--long", 'l', Arg::None, "which"},         {"--quiet", 'q', Arg::None, "which"},
     {"--files", 0, Arg::None, "watch"},          {"--methods", 0, Arg::None, "ls"},
     {"--private", 0, Arg::None, "ls"},           {"--interval", 0, Arg::Value, "watch"},
-    {"--poll", 0, Arg::None, "watch serve"},
+    {"--poll", 0, Arg::None, "watch serve lsp"},
 };
 
 bool appliesTo(const OptionInfo& info, const std::string& command) {
@@ -261,7 +262,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
   } else if (c == "complete") {
     if (!operandCount(0, 1, "")) return false;
-  } else if (c == "path" || c == "shadows" || c == "watch" || c == "serve") {
+  } else if (c == "path" || c == "shadows" || c == "watch" || c == "serve" || c == "lsp") {
     if (!operandCount(0, 0, "")) return false;
   } else if (c == "ls") {
     if (!operandCount(0, 1, "DIR")) return false;
@@ -313,6 +314,7 @@ std::string usageHint(int argc, char** argv) {
 const char* helpText(const std::string& command) {
   if (command == "serve") return serveHelpText();
   if (command == "complete") return completeHelpText();
+  if (command == "lsp") return lspHelpText();
   if (command == "help") {
     return "usage: kpath help [COMMAND]\n"
            "\n"
@@ -463,6 +465,7 @@ const char* helpText(const std::string& command) {
          "  cache check FILE --root ROOT   load one and check it\n"
          "  watch          print changes as directories change\n"
          "  serve          answer JSON-RPC requests on stdin (for editors)\n"
+         "  lsp            a language server on stdin and stdout (for editors)\n"
          "  help [COMMAND] this help, or a command's\n"
          "  complete [PREFIX]  names on the path, for shell completion\n"
          "\n"

@@ -12,6 +12,10 @@
 #include "json.h"
 #include "messages.h"
 #include "path_build.h"
+#include "protocol/envelope.h"
+#include "protocol/line_reader.h"
+#include "protocol/messages_out.h"
+#include "protocol/rpc_errors.h"
 #include "reports.h"
 
 namespace kpath {
@@ -23,42 +27,6 @@ Server* listening = nullptr;
 
 void onPathEvent(kpEventType event, kpDir dir) {
   if (listening != nullptr) listening->noteEvent(event, dir);
-}
-
-const char* standardMessage(int code) {
-  switch (code) {
-    case kRpcParseError:
-      return "Parse error";
-    case kRpcInvalidRequest:
-      return "Invalid Request";
-    case kRpcMethodNotFound:
-      return "Method not found";
-    case kRpcInvalidParams:
-      return "Invalid params";
-    case kRpcNotOnPath:
-      return "Not a directory of the path";
-    default:
-      return "Server error";
-  }
-}
-
-std::string withoutNewline(std::string text) {
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-std::string resultLine(const std::string& id, const Json& result) {
-  return "{\"jsonrpc\": \"2.0\", \"id\": " + id +
-         ", \"result\": " + withoutNewline(result.dumpLine()) + "}";
-}
-
-std::string errorLine(const std::string& id, int code, const std::string& detail) {
-  Json error = Json::object();
-  error.set("code", Json::number(code));
-  error.set("message", Json::string(standardMessage(code)));
-  error.set("data", Json::string(detail));
-  return "{\"jsonrpc\": \"2.0\", \"id\": " + id +
-         ", \"error\": " + withoutNewline(error.dumpLine()) + "}";
 }
 
 // What a method gives: a result, or an error code with its detail.
@@ -151,25 +119,6 @@ Json sortedList(const std::set<std::string>& names) {
   return list;
 }
 
-// Reads one line of at most kServeMaxRequestBytes; the rest of a longer line
-// is skipped and tooLong set. False at the end of input with nothing read.
-bool readLine(FILE* in, std::string& line, bool& tooLong) {
-  line.clear();
-  tooLong = false;
-  int c;
-  bool any = false;
-  while ((c = getc_unlocked(in)) != EOF) {
-    any = true;
-    if (c == '\n') return true;
-    if (line.size() < kServeMaxRequestBytes) {
-      line += static_cast<char>(c);
-    } else {
-      tooLong = true;
-    }
-  }
-  return any;
-}
-
 }  // namespace
 
 Server::Server(Context& ctx, kpPath path)
@@ -204,9 +153,9 @@ std::string Server::handle(const std::string& line) {
   if (line.find_first_not_of(" \t\r\n") == std::string::npos) return std::string();
   JsonValue message;
   std::string error;
-  if (!readJson(line, message, error)) return errorLine("null", kRpcParseError, error);
+  if (!readJson(line, message, error)) return errorMessage("null", kRpcParseError, error);
   if (message.isArray() && message.items.empty()) {
-    return errorLine("null", kRpcInvalidRequest, "an empty batch");
+    return errorMessage("null", kRpcInvalidRequest, "an empty batch");
   }
   if (refreshBeforeAnswer_) refresh();
   if (!message.isArray()) return answer(message);
@@ -223,33 +172,21 @@ std::string Server::handle(const std::string& line) {
 }
 
 std::string Server::answer(const JsonValue& request) {
-  if (!request.isObject()) {
-    return errorLine("null", kRpcInvalidRequest, "a request is a JSON object");
+  Envelope envelope;
+  int code = 0;
+  std::string invalid;
+  if (!readEnvelope(request, false, envelope, code, invalid)) {
+    return errorMessage(envelope.idText, code, invalid);
   }
-  const JsonValue* id = request.find("id");
-  if (id != nullptr && !id->isString() && !id->isNumber() && !id->isNull()) {
-    return errorLine("null", kRpcInvalidRequest, "'id' must be a string, a number or null");
-  }
-  std::string idText = id != nullptr ? compactJson(*id) : "null";
-  const JsonValue* version = request.find("jsonrpc");
-  if (version == nullptr || !version->isString() || version->text != "2.0") {
-    return errorLine(idText, kRpcInvalidRequest, "'jsonrpc' must be \"2.0\"");
-  }
-  const JsonValue* method = request.find("method");
-  if (method == nullptr || !method->isString()) {
-    return errorLine(idText, kRpcInvalidRequest, "'method' must be a string");
-  }
-  bool notification = id == nullptr;
-  const JsonValue* given = request.find("params");
-  JsonValue noParams;
-  noParams.type = JsonValue::Type::Object;
-  if (given != nullptr && !given->isObject()) {
+  const std::string& idText = envelope.idText;
+  bool notification = envelope.kind == Envelope::Kind::Notification;
+  if (envelope.paramsNotObject) {
     if (notification) return std::string();
-    return errorLine(idText, kRpcInvalidParams,
-                     method->text + ": params must be an object of named params");
+    return errorMessage(idText, kRpcInvalidParams,
+                        envelope.method + ": params must be an object of named params");
   }
-  const JsonValue& params = given != nullptr ? *given : noParams;
-  const std::string& m = method->text;
+  const JsonValue& params = *envelope.params;
+  const std::string& m = envelope.method;
   std::string error;
   Outcome outcome;
   if (m == "which") {
@@ -329,8 +266,8 @@ std::string Server::answer(const JsonValue& request) {
     outcome = Outcome::failure(kRpcMethodNotFound, "unknown method '" + m + "'");
   }
   if (notification) return std::string();
-  return outcome.ok ? resultLine(idText, outcome.result)
-                    : errorLine(idText, outcome.code, outcome.detail);
+  return outcome.ok ? resultMessage(idText, outcome.result)
+                    : errorMessage(idText, outcome.code, outcome.detail);
 }
 
 int runServe(Context& ctx) {
@@ -342,12 +279,12 @@ int runServe(Context& ctx) {
   Server server(ctx, path);
   std::string line;
   bool tooLong = false;
-  while (readLine(stdin, line, tooLong)) {
-    std::string response =
-        tooLong
-            ? errorLine("null", kRpcInvalidRequest,
-                        "a request longer than " + std::to_string(kServeMaxRequestBytes) + " bytes")
-            : server.handle(line);
+  while (readLine(stdin, kServeMaxRequestBytes, line, tooLong)) {
+    std::string response = tooLong
+                               ? errorMessage("null", kRpcInvalidRequest,
+                                              "a request longer than " +
+                                                  std::to_string(kServeMaxRequestBytes) + " bytes")
+                               : server.handle(line);
     if (response.empty()) continue;
     response += '\n';
     // A response that cannot be written ends the server; the caller reports

@@ -1,4 +1,5 @@
-// kpath serve: JSON-RPC 2.0 over stdin and stdout, one message per line.
+// kpath serve: JSON-RPC 2.0 over stdin and stdout, one message per line,
+// on the protocol layer it shares with kpath lsp (protocol/).
 // The path is built once, with the global options of the command line, and
 // refreshed through the library's time stamps before every answer, so a
 // request costs a lookup rather than a listing of the whole path.
@@ -13,22 +14,14 @@
 #include "asked_dirs.h"
 #include "bxkpath.h"
 #include "context.h"
-#include "json_read.h"
+#include "protocol/json_read.h"
+#include "protocol/rpc_errors.h"
 #include "returning_dirs.h"
 
 namespace kpath {
 
 // A request line longer than this is refused without being read further.
 constexpr size_t kServeMaxRequestBytes = 1 << 20;
-
-// The standard JSON-RPC 2.0 error codes, and kpath's own.
-enum ServeError {
-  kRpcParseError = -32700,
-  kRpcInvalidRequest = -32600,
-  kRpcMethodNotFound = -32601,
-  kRpcInvalidParams = -32602,
-  kRpcNotOnPath = -32001,  // ls of a directory that is not on the path
-};
 
 class Server {
  public:

@@ -46,7 +46,7 @@ _kpath() {
   ((nwords > 1)) && prev=${_kpath_words[nwords - 2]}
   local program=${_kpath_words[0]}
 
-  local commands="which path shadows class ls cache watch serve help complete"
+  local commands="which path shadows class ls cache watch serve lsp help complete"
   local globals="--path --cwd --ext --cache --root --case-sensitive --ignore-case --json --help
     --version"
 
@@ -121,7 +121,7 @@ _kpath() {
         which) own="--from --all --long --quiet" ;;
         ls) own="--methods --private" ;;
         watch) own="--interval --files --poll" ;;
-        serve) own="--poll" ;;
+        serve | lsp) own="--poll" ;;
       esac
       _kpath_reply_lines "$cur" "" < <(compgen -W "$globals $own" -- "$cur")
       return

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "json.h"
+#include "../json.h"
 
 namespace kpath {
 

@@ -2,8 +2,8 @@
 // text (RFC 8259) per call, nothing accepted that the standard does not
 // allow, and limits on nesting so that a hostile line cannot exhaust the
 // stack.
-#ifndef KPATH_JSON_READ_H
-#define KPATH_JSON_READ_H
+#ifndef KPATH_PROTOCOL_JSON_READ_H
+#define KPATH_PROTOCOL_JSON_READ_H
 
 #include <stddef.h>
 
