@@ -329,7 +329,10 @@ const char* serveHelpText() {
          "\n"
          "Errors: -32700 malformed JSON, -32600 invalid request, -32601 unknown\n"
          "method, -32602 bad params, -32001 ls of a directory not on the path.\n"
-         "Requests without an id (notifications) get no response.\n";
+         "Requests without an id (notifications) get no response.\n"
+         "\n"
+         "Exit status: 0 at the end of input, 1 the requests could not be read or\n"
+         "a response could not be written, 2 usage error.\n";
 }
 
 }  // namespace kpath
