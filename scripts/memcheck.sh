@@ -10,6 +10,13 @@ export BXKPATH_SOURCE_DIR="$root" BXKPATH_BINARY_DIR="$root/$build"
 # of times over (minutes each under valgrind); their small cases stay in.
 skip='KpathWhichDirs.TheDemoTree*:KpathWhichDirs.ABigDirectory*'
 skip+=':KpathWhichDirs.AMixedTreeAnswersAsFromEveryDirectory:KpathWhichDirs.ADeepNest*'
-valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
-  --trace-children=yes --trace-children-skip='*/python3*,*/sh,*/bash,*/env' -q \
-  "$root/$build/tests/bxkpath_tools_tests" --gtest_filter="-$skip"
+# The generative test of the which shortcut starts thousands of kpath
+# processes; under valgrind it runs on one of its trees instead.
+skip+=':KpathWhichShortcut.*'
+memcheck() {
+  valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+    --trace-children=yes --trace-children-skip='*/python3*,*/sh,*/bash,*/env' -q "$@"
+}
+memcheck "$root/$build/tests/bxkpath_tools_tests" --gtest_filter="-$skip"
+BXKPATH_WHICH_TREES=1 memcheck "$root/$build/tests/bxkpath_tools_tests" \
+  --gtest_filter='KpathWhichShortcut.*'
