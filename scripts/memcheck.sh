@@ -13,9 +13,11 @@ skip+=':KpathWhichDirs.AMixedTreeAnswersAsFromEveryDirectory:KpathWhichDirs.ADee
 # The generative test of the which shortcut starts thousands of kpath
 # processes; under valgrind it runs on one of its trees instead.
 skip+=':KpathWhichShortcut.*'
+# unshare's own mount call upsets valgrind: the root-cycle test's unshare
+# runs untraced, with what it starts.
 memcheck() {
   valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
-    --trace-children=yes --trace-children-skip='*/python3*,*/sh,*/bash,*/env' -q "$@"
+    --trace-children=yes --trace-children-skip='*/python3*,*/sh,*/bash,*/env,*/unshare' -q "$@"
 }
 memcheck "$root/$build/tests/bxkpath_tools_tests" --gtest_filter="-$skip"
 BXKPATH_WHICH_TREES=1 memcheck "$root/$build/tests/bxkpath_tools_tests" \

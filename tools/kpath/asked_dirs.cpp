@@ -31,6 +31,7 @@ AskedDirs::AskedDirs(kpPath path, const std::vector<std::string>& asked, std::st
     asked_.push_back(Asked{name, keyOf(name), kept});
     anyKeptAsBuilt_ = anyKeptAsBuilt_ || kept;
   }
+  awaiting_ = asked_.size();
 }
 
 // Directory names compare as the path compares them (its duplicate test).
@@ -56,6 +57,10 @@ std::vector<const AskedDirs::Asked*> AskedDirs::wanted(
     if (!accepted) continue;
     seen_.insert(a.key);
     out.push_back(&a);
+  }
+  awaiting_ = 0;
+  for (const Asked& a : asked_) {
+    if (!a.keptAsBuilt && seen_.count(a.key) == 0) ++awaiting_;
   }
   return out;
 }

@@ -31,6 +31,10 @@ class AskedDirs {
   // (the path's listeners see them added and removed). Costs one system
   // call per asked directory. True when the list changed.
   bool reconcile();
+  // Whether some asked directory was off the path at the last reconcile
+  // (before the first: assumed so). Nothing tells a waiting command that
+  // such a directory has appeared: it must look again at its interval.
+  bool awaitsSome() const { return awaiting_ > 0; }
 
  private:
   struct Asked {
@@ -48,6 +52,7 @@ class AskedDirs {
   std::vector<Asked> asked_;
   bool anyKeptAsBuilt_ = false;
   std::unordered_set<std::string> seen_;  // reused by wanted()
+  size_t awaiting_ = 0;                   // asked, not on the path, at the last wanted()
 };
 
 }  // namespace kpath

@@ -27,6 +27,9 @@ class ReturningDirs {
   // Marks to be read again each directory holding such an entry that is a
   // directory now: one stat per entry noted.
   void markReturned();
+  // Whether any such entry is noted: nothing tells a waiting command that
+  // one has become a directory, so it must look again at its interval.
+  bool noted() const { return !holders_.empty(); }
 
   // Listener of the path.
   void noteEvent(kpEventType event, kpDir dir);

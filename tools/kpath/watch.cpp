@@ -265,9 +265,11 @@ void checkEdits() {
 }
 
 // Waits for the next refresh: the interval, or with change events until
-// events arrive (and the interval only while some directory is polled).
+// events arrive (and the interval only while some directory is polled, an
+// asked directory is off the path or a link to a special directory points
+// nowhere: no event says these changed).
 // False when a signal asks to stop.
-bool waitForChanges(double seconds) {
+bool waitForChanges(double seconds, bool awaitingDirs) {
   int events = kpPosixLiveDescriptor();
   int interval = static_cast<int>(seconds * 1000);
   if (events < 0) {
@@ -281,7 +283,7 @@ bool waitForChanges(double seconds) {
   unsigned long polled = 0;
   for (unsigned long n : status.polled) polled += n;
   struct pollfd ready = {events, POLLIN, 0};
-  int n = poll(&ready, 1, polled > 0 ? interval : -1);
+  int n = poll(&ready, 1, polled > 0 || awaitingDirs ? interval : -1);
   if (n < 0 && errno == EINTR && stopSignal != 0) return false;
   if (n > 0) poll(nullptr, 0, kSettleMillis);
   return stopSignal == 0;
@@ -320,7 +322,7 @@ int runWatch(Context& ctx) {
               files + "; interrupt (Ctrl-C) to stop");
   double seconds = ctx.options.interval;
   while (stopSignal == 0 && !outputFailed) {
-    if (!waitForChanges(seconds)) break;
+    if (!waitForChanges(seconds, asked.awaitsSome() || returning.noted())) break;
     kpPosixLiveSync();  // what the directories' events say, before asking them
     asked.reconcile();
     returning.markReturned();
