@@ -283,8 +283,22 @@ bool waitForChanges(double seconds, bool awaitingDirs) {
   unsigned long polled = 0;
   for (unsigned long n : status.polled) polled += n;
   struct pollfd ready = {events, POLLIN, 0};
-  int n = poll(&ready, 1, polled > 0 || awaitingDirs ? interval : -1);
-  if (n < 0 && errno == EINTR && stopSignal != 0) return false;
+  struct timespec wait;
+  wait.tv_sec = interval / 1000;
+  wait.tv_nsec = static_cast<long>(interval % 1000) * 1000000L;
+  // The wait may have no end: the stop signals stay blocked until ppoll
+  // waits, which takes one that came meanwhile at once, so none is lost
+  // between the check and the wait.
+  sigset_t stops;
+  sigset_t open;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stops, &open);
+  int n = -1;
+  if (stopSignal == 0) n = ppoll(&ready, 1, polled > 0 || awaitingDirs ? &wait : nullptr, &open);
+  sigprocmask(SIG_SETMASK, &open, nullptr);
+  if (stopSignal != 0) return false;
   if (n > 0) poll(nullptr, 0, kSettleMillis);
   return stopSignal == 0;
 }
